@@ -1,0 +1,20 @@
+#ifndef VELDRAK_ART_FILES_H
+#define VELDRAK_ART_FILES_H
+
+#include <allegro.h>
+
+#include <string>
+#include <vector>
+
+// Writers for the formats the library cannot save. Pixels of the mask colour
+// become transparent where the format allows it.
+bool WritePng(const std::string &path, BITMAP *bmp, bool alpha);
+bool WritePpm(const std::string &path, BITMAP *bmp);
+bool WriteIco(const std::string &path, BITMAP *bmp);
+bool WriteXpmSource(const std::string &path, BITMAP *bmp, const char *name);
+bool WriteWav(const std::string &path, const std::vector<short> &samples, int rate);
+
+// The strike: a thunder crack, mono.
+std::vector<short> Thunder(int rate);
+
+#endif

@@ -1,0 +1,207 @@
+// Draws every picture of the game and synthesises its sound.
+//
+//   veldrak_art RUN_DIR ART_DIR
+//
+// RUN_DIR gets the strike sound and the contact sheet; ART_DIR gets the eleven
+// pictures for the datafile (pictures/NN.bmp, in datafile order), the icons,
+// and previews composed like the game's own frames.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "files.h"
+#include "pictures.h"
+
+namespace {
+
+using namespace layout;
+
+struct Picture {
+  const char *name;
+  BITMAP *(*draw)();
+  int frames;  // frames side by side; 1 for a whole picture
+  int zoom;    // on the contact sheet
+};
+
+// Datafile order: the game finds its pictures by position.
+const Picture pictures[] = {
+    {"background", DrawBackground, 1, 1},   {"bolt", DrawBoltSheet, BoltFrames, 1},
+    {"main menu", DrawMainMenu, 1, 1},      {"pointer", DrawPointer, 1, 4},
+    {"attack", DrawAttackSheet, AttackFrames, 3}, {"running", DrawRunningSheet, RunFrames, 2},
+    {"shocked", DrawShockedSheet, ShockFrames, 3}, {"prologue", DrawPrologue, 1, 1},
+    {"score screen", DrawScoreScreen, 1, 1}, {"statue", DrawStatueSheet, StatueFrames, 1},
+    {"status bar", DrawStatusBar, 1, 1},
+};
+constexpr int Count = sizeof pictures / sizeof pictures[0];
+
+BITMAP *Frame(BITMAP *sheet, int frames, int i) {
+  int w = sheet->w / frames;
+  BITMAP *f = create_bitmap_ex(32, w, sheet->h);
+  blit(sheet, f, i * w, 0, 0, 0, w, sheet->h);
+  return f;
+}
+
+BITMAP *Compose(BITMAP *bg, BITMAP *over) {
+  BITMAP *out = create_bitmap_ex(32, ScreenW, ScreenH);
+  blit(bg, out, 0, 0, 0, 0, ScreenW, ScreenH);
+  if (over) draw_sprite(out, over, 0, 0);
+  return out;
+}
+
+// Every frame of every picture on a checkerboard, labelled with its index.
+BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon) {
+  const int width = 1056, gap = 6, labelH = 14;
+  struct Item {
+    BITMAP *bmp;
+    int zoom, x, y;
+  };
+  std::vector<Item> items;
+  std::vector<std::pair<std::string, std::pair<int, int>>> labels;
+  int y = gap;
+  auto row = [&](const std::string &label, std::vector<BITMAP *> frames, int zoom) {
+    labels.push_back({label, {gap, y}});
+    int x = gap, rowH = 0, top = y + labelH;
+    for (BITMAP *f : frames) {
+      int w = f->w * zoom, h = f->h * zoom;
+      if (x + w > width - gap) {
+        x = gap;
+        top += rowH + gap;
+        rowH = 0;
+      }
+      items.push_back({f, zoom, x, top});
+      x += w + gap;
+      rowH = std::max(rowH, h);
+    }
+    y = top + rowH + gap * 2;
+  };
+  for (int i = 0; i < Count; i++) {
+    std::vector<BITMAP *> frames;
+    for (int k = 0; k < pictures[i].frames; k++) frames.push_back(Frame(pics[i], pictures[i].frames, k));
+    char label[80];
+    snprintf(label, sizeof label, "%d %s  %dx%d%s", i, pictures[i].name, pics[i]->w, pics[i]->h,
+             pictures[i].zoom > 1 ? "  (enlarged)" : "");
+    row(label, frames, pictures[i].zoom);
+  }
+  row("icon 32x32  (enlarged)", {icon}, 4);
+  BITMAP *sheet = create_bitmap_ex(32, width, y);
+  clear_to_color(sheet, makecol32(40, 40, 48));
+  for (const Item &it : items) {
+    for (int yy = 0; yy < it.bmp->h * it.zoom; yy++)
+      for (int xx = 0; xx < it.bmp->w * it.zoom; xx++) {
+        int sx = xx / it.zoom, sy = yy / it.zoom;
+        int c = getpixel(it.bmp, sx, sy);
+        if (c == (int)bitmap_mask_color(it.bmp))
+          c = ((xx / 8 + yy / 8) & 1) ? makecol32(150, 150, 158) : makecol32(110, 110, 118);
+        putpixel(sheet, it.x + xx, it.y + yy, c);
+      }
+    if (it.bmp != icon) destroy_bitmap(it.bmp);
+  }
+  for (const auto &l : labels)
+    textout_ex(sheet, font, l.first.c_str(), l.second.first, l.second.second + 3, makecol32(240, 240, 240), -1);
+  return sheet;
+}
+
+// A play frame as the game draws it: a left-hand peasant swinging, a right-hand
+// one winding up, a few running in, one struck by the bolt, the status bar.
+BITMAP *PlayPreview(BITMAP *const *p, int statueFrame) {
+  BITMAP *out = Compose(p[0], nullptr);
+  BITMAP *statue = Frame(p[9], StatueFrames, statueFrame);
+  draw_sprite(out, statue, StatueX, StatueY);
+  BITMAP *bolt = Frame(p[1], BoltFrames, 2);
+  draw_sprite(out, bolt, 216 - BoltColumn, 0);
+  BITMAP *hit = Frame(p[4], AttackFrames, 2), *ready = Frame(p[4], AttackFrames, 0);
+  draw_sprite(out, hit, LeftStopX, PeasantY);
+  draw_sprite_h_flip(out, ready, RightStopX, PeasantY);
+  BITMAP *run3 = Frame(p[5], RunFrames, 3), *run9 = Frame(p[5], RunFrames, 9);
+  draw_sprite(out, run3, 120, PeasantY);
+  draw_sprite_h_flip(out, run9, 600, PeasantY);
+  draw_sprite_h_flip(out, run3, 690, PeasantY);
+  BITMAP *shock = Frame(p[6], ShockFrames, 1), *fallen = Frame(p[6], ShockFrames, 6);
+  draw_sprite(out, shock, 200, PeasantY);
+  draw_sprite_h_flip(out, fallen, 520, PeasantY);
+  draw_sprite(out, p[10], 0, 0);
+  textprintf_ex(out, font, ScoreX, ScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 1234);
+  textprintf_ex(out, font, HealthX, HealthY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 100);
+  draw_sprite(out, p[3], 230, 180);
+  for (BITMAP *b : {statue, bolt, hit, ready, run3, run9, shock, fallen}) destroy_bitmap(b);
+  return out;
+}
+
+bool Check(bool ok, const std::string &what) {
+  if (!ok) fprintf(stderr, "veldrak_art: cannot write %s\n", what.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s RUN_DIR ART_DIR\n", argv[0]);
+    return 2;
+  }
+  std::string run = argv[1], art = argv[2];
+  if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+    fprintf(stderr, "veldrak_art: cannot start the library\n");
+    return 1;
+  }
+  set_color_depth(32);
+  set_color_conversion(COLORCONV_NONE);
+
+  BITMAP *pics[Count];
+  bool ok = true;
+  for (int i = 0; i < Count; i++) {
+    pics[i] = pictures[i].draw();
+    char name[64];
+    snprintf(name, sizeof name, "/pictures/%02d.bmp", i);
+    ok = Check(save_bitmap((art + name).c_str(), pics[i], nullptr) == 0, art + name) && ok;
+  }
+
+  BITMAP *icon = DrawIcon();
+  ok = Check(save_bitmap((art + "/veldrak-icon.bmp").c_str(), icon, nullptr) == 0, "icon bitmap") && ok;
+  ok = Check(WritePng(art + "/veldrak.png", icon, true), "icon png") && ok;
+  ok = Check(WriteIco(art + "/veldrak.ico", icon), "icon ico") && ok;
+  ok = Check(WriteXpmSource(art + "/veldrak-icon.c", icon, "veldrak_icon_xpm"), "icon source") && ok;
+
+  const int rate = 22050;
+  ok = Check(WriteWav(run + "/veldrak.wav", Thunder(rate), rate), "veldrak.wav") && ok;
+
+  BITMAP *sheet = ContactSheet(pics, icon);
+  ok = Check(WritePng(run + "/contact-sheet.png", sheet, false), "contact sheet") && ok;
+  destroy_bitmap(sheet);
+
+  struct Screen {
+    const char *name;
+    int index;
+  } screens[] = {{"mainmenu", 2}, {"prologue", 7}, {"scorescreen", 8}};
+  for (const Screen &s : screens) {
+    BITMAP *c = Compose(pics[0], pics[s.index]);
+    if (s.index == 8)
+      textprintf_ex(c, font, FinalScoreX, FinalScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 42);
+    ok = Check(WritePng(art + "/preview-" + s.name + ".png", c, false), s.name) && ok;
+    // What the window shows on the main menu, for the install test.
+    if (s.index == 2) ok = Check(WritePpm(art + "/expect-mainmenu.ppm", c), "expect-mainmenu.ppm") && ok;
+    destroy_bitmap(c);
+  }
+  BITMAP *play = PlayPreview(pics, 0);
+  ok = Check(WritePng(art + "/preview-play.png", play, false), "preview-play.png") && ok;
+  destroy_bitmap(play);
+  // The collapse as the player sees it, stage by stage on the real ground.
+  BITMAP *fall = create_bitmap_ex(32, StatueFrames * 120, 150);
+  for (int i = 0; i < StatueFrames; i++) {
+    blit(pics[0], fall, StatueX - 12, StatueY - 10, i * 120, 0, 120, 150);
+    BITMAP *f = Frame(pics[9], StatueFrames, i);
+    draw_sprite(fall, f, i * 120 + 12, 10);
+    destroy_bitmap(f);
+  }
+  ok = Check(WritePng(art + "/preview-collapse.png", fall, false), "preview-collapse.png") && ok;
+  destroy_bitmap(fall);
+
+  for (BITMAP *b : pics) destroy_bitmap(b);
+  destroy_bitmap(icon);
+  return ok ? 0 : 1;
+}

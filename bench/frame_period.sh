@@ -1,0 +1,72 @@
+#!/bin/sh
+# The frames in a real window: the frame period beside 14 ms + drawing +
+# presentation, in both modes, and the start-up time of the real game to its
+# first main-menu frame. Runs in an X server of its own, with sound going to
+# ALSA's null device through a home of its own.
+#
+#   bench/frame_period.sh [BUILD_DIR] [FRAMES]
+set -eu
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:-${VELDRAK_BUILD:-$ROOT/build}}" && pwd)
+FRAMES=${2:-1000}
+RUNS=${STARTUP_RUNS:-7}
+
+for f in "$BUILD/veldrak" "$BUILD/veldrak.dat" "$BUILD/bench/veldrak_frames" "$BUILD/bench/veldrak_first_frame"; do
+  [ -e "$f" ] || { echo "missing $f: build first (cmake --build $BUILD)" >&2; exit 2; }
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+cleanup() {
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT INT TERM
+
+mkdir -p "$WORK/home"
+echo 'pcm.!default { type null }' > "$WORK/home/.asoundrc"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+tries=0
+until [ -s "$WORK/display" ]; do
+  tries=$((tries + 1))
+  if [ "$tries" -gt 300 ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$WORK/xvfb.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+DISPLAY=:$(cat "$WORK/display")
+export DISPLAY
+HOME=$WORK/home
+export HOME
+
+echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), \
+$(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) memory"
+echo "X server: Xvfb on $DISPLAY, $(xdpyinfo | awk '/depth of root window/ {print $5, $6}') root window"
+echo
+
+cd "$BUILD"
+"$BUILD/bench/veldrak_frames" "$FRAMES"
+
+echo
+echo "start-up of $BUILD/veldrak to its first main-menu frame, warm disk cache:"
+"$BUILD/bench/veldrak_first_frame" capture "$WORK/menu.raw" -- "$BUILD/veldrak"
+# One run to warm the cache, then the runs that count.
+"$BUILD/bench/veldrak_first_frame" measure "$WORK/menu.raw" -- "$BUILD/veldrak" >/dev/null
+i=0
+: > "$WORK/startup"
+while [ "$i" -lt "$RUNS" ]; do
+  "$BUILD/bench/veldrak_first_frame" measure "$WORK/menu.raw" -- "$BUILD/veldrak" >> "$WORK/startup"
+  i=$((i + 1))
+done
+sort -n "$WORK/startup" | awk -v runs="$RUNS" '
+  { v[NR] = $1 }
+  END {
+    median = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "  %d runs: min %.1f ms, median %.1f ms, max %.1f ms; goal < 150 ms: %s\n",
+      NR, v[1], median, v[NR], median < 150 ? "ok" : "MISSED"
+  }'

@@ -1,0 +1,174 @@
+#include "assets.h"
+
+#include <cstdio>
+
+#include "datacheck.h"
+
+DATAFILE *data = NULL;
+BITMAP *bg = NULL, *mousecursor = NULL, *mainmenu = NULL, *prologue = NULL, *scorescreen = NULL,
+       *statusbar = NULL;
+BITMAP *temp = NULL;
+BITMAP *peasantimg[3];
+BITMAP *stattueimg[10];
+BITMAP *runningimg[13];
+BITMAP *shockedimg[7];
+BITMAP *lightningimg[3];
+BITMAP *buffer = NULL;
+SAMPLE *strikeSample = NULL;
+
+const char *const datafileName = "veldrak.dat";
+const char *const waveName = "veldrak.wav";
+
+namespace {
+
+struct PictureNeed {
+  const char *role;
+  int minWidth;
+  int minHeight;
+};
+
+// What each datafile position must hold at least: the background covers the
+// window, every sheet holds its whole row of frames. Overlays and the pointer
+// may be any size, since the library clips them.
+const PictureNeed needs[PictureCount] = {
+    {"background", 800, 320},  {"bolt sheet", 384, 270},      {"main menu picture", 1, 1},
+    {"mouse pointer", 1, 1},   {"attack sheet", 96, 32},      {"running sheet", 416, 32},
+    {"shocked sheet", 224, 32}, {"prologue picture", 1, 1},   {"score screen picture", 1, 1},
+    {"statue sheet", 960, 128}, {"status bar", 1, 1}};
+
+struct Sheet {
+  int index;
+  BITMAP **table;
+  int w, h, frames;
+};
+
+// In the order they are cut, so temp ends at the bolt sheet.
+const Sheet sheets[] = {{AttackSheetIndex, peasantimg, 32, 32, 3},
+                        {StatueSheetIndex, stattueimg, 96, 128, 10},
+                        {RunningSheetIndex, runningimg, 32, 32, 13},
+                        {ShockedSheetIndex, shockedimg, 32, 32, 7},
+                        {BoltSheetIndex, lightningimg, 128, 270, 3}};
+
+int Fail(char *message, int size, const char *text) {
+  snprintf(message, size, "%s", text);
+  ReleaseAssets();
+  return 0;
+}
+
+int Readable(const char *name) {
+  FILE *f = fopen(name, "rb");
+  if (!f) return 0;
+  fclose(f);
+  return 1;
+}
+
+BITMAP *Picture(int index) { return (BITMAP *)data[index].dat; }
+
+}  // namespace
+
+BITMAP *GrabFrame(BITMAP *src, int w, int h, int startx, int starty, int columns, int frame) {
+  BITMAP *result = create_bitmap(w, h);
+  if (!result) return NULL;
+  int x = startx + (frame % columns) * w;
+  int y = starty + (frame / columns) * h;
+  // A plain copy: mask pixels come across as they are and stay transparent.
+  blit(src, result, x, y, 0, 0, w, h);
+  return result;
+}
+
+int LoadAssets(char *message, int size) {
+  char why[256];
+  char text[512];
+
+  if (!Readable(waveName)) {
+    snprintf(text, sizeof text, "Cannot read %s: the file is missing or unreadable.", waveName);
+    return Fail(message, size, text);
+  }
+  if (!CheckWave(waveName, why, sizeof why)) {
+    snprintf(text, sizeof text, "%s is damaged: %s.", waveName, why);
+    return Fail(message, size, text);
+  }
+  strikeSample = load_sample(waveName);
+  if (!strikeSample) {
+    snprintf(text, sizeof text, "%s is not a sound the game can play.", waveName);
+    return Fail(message, size, text);
+  }
+
+  if (!Readable(datafileName)) {
+    snprintf(text, sizeof text, "Cannot read %s: the file is missing or unreadable.", datafileName);
+    return Fail(message, size, text);
+  }
+  if (!CheckDatafile(datafileName, why, sizeof why)) {
+    snprintf(text, sizeof text, "%s is damaged: %s.", datafileName, why);
+    return Fail(message, size, text);
+  }
+  data = load_datafile(datafileName);
+  if (!data) {
+    snprintf(text, sizeof text, "%s could not be loaded.", datafileName);
+    return Fail(message, size, text);
+  }
+  int count = 0;
+  while (data[count].type != DAT_END) count++;
+  if (count < PictureCount) {
+    snprintf(text, sizeof text, "%s holds %d objects; the game needs %d.", datafileName, count,
+             PictureCount);
+    return Fail(message, size, text);
+  }
+  for (int i = 0; i < PictureCount; i++) {
+    if (data[i].type != DAT_BITMAP) {
+      snprintf(text, sizeof text, "%s object %d (%s) is not a bitmap.", datafileName, i,
+               needs[i].role);
+      return Fail(message, size, text);
+    }
+    BITMAP *b = Picture(i);
+    if (b->w < needs[i].minWidth || b->h < needs[i].minHeight) {
+      snprintf(text, sizeof text, "%s object %d (%s) is %d x %d; it must be at least %d x %d.",
+               datafileName, i, needs[i].role, b->w, b->h, needs[i].minWidth, needs[i].minHeight);
+      return Fail(message, size, text);
+    }
+  }
+
+  buffer = create_bitmap(800, 320);
+  if (!buffer) return Fail(message, size, "Cannot create the 800 x 320 back buffer.");
+
+  bg = Picture(BackgroundIndex);
+  mousecursor = Picture(PointerIndex);
+  mainmenu = Picture(MainMenuIndex);
+  prologue = Picture(PrologueIndex);
+  scorescreen = Picture(ScoreScreenIndex);
+  statusbar = Picture(StatusBarIndex);
+
+  for (const Sheet &s : sheets) {
+    temp = Picture(s.index);
+    for (int i = 0; i < s.frames; i++) {
+      s.table[i] = GrabFrame(temp, s.w, s.h, 0, 0, s.frames, i);
+      if (!s.table[i]) {
+        snprintf(text, sizeof text, "Cannot create a %d x %d frame bitmap.", s.w, s.h);
+        return Fail(message, size, text);
+      }
+    }
+  }
+  return 1;
+}
+
+void DestroyFrames() {
+  for (const Sheet &s : sheets)
+    for (int i = 0; i < s.frames; i++) {
+      if (s.table[i]) destroy_bitmap(s.table[i]);
+      s.table[i] = NULL;
+    }
+  if (buffer) destroy_bitmap(buffer);
+  buffer = NULL;
+}
+
+void ReleaseAssets() {
+  if (strikeSample) destroy_sample(strikeSample);
+  strikeSample = NULL;
+  if (data) {
+    if (mousecursor && mouse_sprite == mousecursor) set_mouse_sprite(NULL);
+    unload_datafile(data);
+  }
+  data = NULL;
+  bg = mousecursor = mainmenu = prologue = scorescreen = statusbar = temp = NULL;
+  DestroyFrames();
+}

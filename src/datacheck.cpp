@@ -1,0 +1,539 @@
+#include "datacheck.h"
+
+#include <allegro.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void Say(char *why, size_t size, const char *format, ...) {
+  if (!why || size == 0) return;
+  va_list args;
+  va_start(args, format);
+  vsnprintf(why, size, format, args);
+  va_end(args);
+}
+
+int32_t Be32(const unsigned char *b) {
+  return static_cast<int32_t>((uint32_t)b[0] << 24 | (uint32_t)b[1] << 16 | (uint32_t)b[2] << 8 |
+                              (uint32_t)b[3]);
+}
+
+uint32_t Le32(const unsigned char *b) {
+  return (uint32_t)b[3] << 24 | (uint32_t)b[2] << 16 | (uint32_t)b[1] << 8 | (uint32_t)b[0];
+}
+
+int Le16(const unsigned char *b) { return b[1] << 8 | b[0]; }
+
+// ---------------------------------------------------------------------------
+// Datafile
+
+// The bytes of one level of the file: the whole file, an object's stored bytes,
+// or what a compressed object unpacks to.
+class Stream {
+ public:
+  virtual ~Stream() {}
+  // Fewer than n bytes only where the data runs out.
+  virtual long Read(unsigned char *dst, long n) = 0;
+  // How many bytes are still to come, or -1 where that cannot be known ahead
+  // (a compressed file only tells by running out).
+  virtual long Left() const = 0;
+};
+
+class FileStream : public Stream {
+ public:
+  FileStream(PACKFILE *f, long left) : f_(f), left_(left) {}
+  long Read(unsigned char *dst, long n) override {
+    long got = pack_fread(dst, n, f_);
+    if (got < 0) got = 0;
+    if (got < n) dry_ = true;
+    if (left_ >= 0) left_ = got < left_ ? left_ - got : 0;
+    return got;
+  }
+  long Left() const override { return left_; }
+  bool Dry() const { return dry_; }
+
+ private:
+  PACKFILE *f_;
+  long left_;
+  bool dry_ = false;
+};
+
+class ChunkStream : public Stream {
+ public:
+  ChunkStream(Stream &parent, long size) : parent_(parent), left_(size) {}
+  long Read(unsigned char *dst, long n) override {
+    long want = n < left_ ? n : left_;
+    long got = parent_.Read(dst, want);
+    left_ -= got;
+    return got;
+  }
+  long Left() const override { return left_; }
+
+ private:
+  Stream &parent_;
+  long left_;
+};
+
+// Unpacks an individually compressed object with the library's own decoder, so
+// a damaged stream unpacks here exactly as it would in load_datafile. The
+// decoder pulls its input through a PACKFILE that reads the stored bytes only.
+class LzssStream : public Stream {
+ public:
+  LzssStream(ChunkStream &packed, long size) : packed_(packed), size_(size), left_(size) {
+    static const PACKFILE_VTABLE table = {Close, Getc, Ungetc, Fread, Putc, Fwrite, Fseek, Feof,
+                                          Ferror};
+    input_ = pack_fopen_vtable(&table, &packed_);
+    unpacker_ = create_lzss_unpack_data();
+  }
+  ~LzssStream() override {
+    if (input_) pack_fclose(input_);
+    if (unpacker_) free_lzss_unpack_data(unpacker_);
+  }
+  bool Ready() const { return input_ && unpacker_; }
+  long Read(unsigned char *dst, long n) override {
+    long want = n < left_ ? n : left_;
+    // lzss_read always writes at least one byte, so never ask it for none.
+    if (want <= 0) return 0;
+    long got = lzss_read(input_, unpacker_, (int)want, dst);
+    if (got < 0) got = 0;
+    left_ -= got;
+    return got;
+  }
+  long Left() const override { return left_; }
+  long Size() const { return size_; }
+  // The stored bytes ran out before the unpacked size was reached.
+  bool Starved() const { return left_ > 0 && packed_.Left() == 0; }
+
+ private:
+  static ChunkStream &In(void *p) { return *static_cast<ChunkStream *>(p); }
+  static int Close(void *) { return 0; }
+  static int Getc(void *p) {
+    unsigned char c;
+    return In(p).Read(&c, 1) == 1 ? c : EOF;
+  }
+  static int Ungetc(int, void *) { return EOF; }
+  static long Fread(void *dst, long n, void *p) {
+    return In(p).Read(static_cast<unsigned char *>(dst), n);
+  }
+  static int Putc(int, void *) { return EOF; }
+  static long Fwrite(const void *, long, void *) { return 0; }
+  static int Fseek(void *, int) { return -1; }
+  static int Feof(void *p) { return In(p).Left() == 0; }
+  static int Ferror(void *) { return 0; }
+
+  ChunkStream &packed_;
+  long size_;
+  long left_;
+  PACKFILE *input_ = NULL;
+  LZSS_UNPACK_DATA *unpacker_ = NULL;
+};
+
+// Each nesting level costs stack here and in the library's loader, which
+// recurses the same way.
+const int MaxDepth = 16;
+
+// Types the library hands to loaders of their own. Their contents are not
+// checked here and the game's data holds none of them, so they are refused.
+const int32_t RefusedTypes[] = {DAT_FONT, DAT_SAMPLE,     DAT_MIDI,    DAT_PATCH,     DAT_FLI,
+                                DAT_RLE_SPRITE, DAT_C_SPRITE, DAT_XC_SPRITE, DAT_PALETTE};
+
+// Bytes per pixel of a stored bitmap; negative depths carry alpha. 0 for a
+// depth the library does not load.
+int StoredBytesPerPixel(int bits) {
+  switch (bits) {
+    case 8: return 1;
+    case 15:
+    case 16: return 2;
+    case 24:
+    case 32: return 3;
+    case -32: return 4;
+    default: return 0;
+  }
+}
+
+class DatafileWalk {
+ public:
+  DatafileWalk(FileStream &file, char *why, size_t size)
+      : file_(file), why_(why), size_(size), buffer_(1 << 16) {}
+
+  bool Datafile(Stream &s, int depth);
+
+ private:
+  struct Frame {
+    int index;           // position of the object within its datafile
+    ChunkStream *chunk;  // its stored bytes, once its sizes are read
+    LzssStream *lzss;    // what they unpack to, when compressed
+  };
+
+  bool Object(Stream &s, int depth, int32_t type);
+  bool Content(Stream &s, int depth, int32_t type);
+  bool Bitmap(Stream &s);
+  bool Field(Stream &s, int32_t *value);
+  bool Take(Stream &s, unsigned char *dst, long n);
+  bool Skip(Stream &s, long n);
+  bool Fits(Stream &s, long n, const char *what);
+  bool Ran(long missing);
+  bool Fail(const char *format, ...);
+  const char *Name(int depth);
+  const char *Owner(int depth);
+
+  FileStream &file_;
+  char *why_;
+  size_t size_;
+  std::vector<unsigned char> buffer_;
+  Frame frames_[MaxDepth + 1];
+  int depth_ = 0;  // frames_[0..depth_) are the objects being read
+  char name_[2][16 * MaxDepth + 16];
+};
+
+bool DatafileWalk::Fail(const char *format, ...) {
+  if (why_ && size_) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(why_, size_, format, args);
+    va_end(args);
+  }
+  return false;
+}
+
+// "object 4/2": the object being read at that depth, numbered as the loaded
+// datafile numbers it, nested ones after their parents.
+const char *DatafileWalk::Name(int depth) {
+  char *out = name_[0];
+  int n = snprintf(out, sizeof name_[0], "object ");
+  for (int i = 0; i < depth && n < (int)sizeof name_[0]; i++)
+    n += snprintf(out + n, sizeof name_[0] - n, i ? "/%d" : "%d", frames_[i].index);
+  return out;
+}
+
+const char *DatafileWalk::Owner(int depth) {
+  if (depth == 0) return "the datafile";
+  char *keep = name_[1];
+  snprintf(keep, sizeof name_[1], "%s", Name(depth));
+  return keep;
+}
+
+// A read came up short although no declared size said it would.
+bool DatafileWalk::Ran(long missing) {
+  if (file_.Dry()) {
+    // Report what the innermost object still lacks; in the file's own header,
+    // the missing bytes of the field being read.
+    for (int i = depth_ - 1; i >= 0; i--)
+      if (frames_[i].chunk)
+        return Fail("the file ends inside %s (needs %ld more bytes)", Name(i + 1),
+                    frames_[i].chunk->Left());
+    if (depth_ == 0) return Fail("the file ends inside its header (needs %ld more bytes)", missing);
+    return Fail("the file ends inside %s (needs %ld more bytes)", Name(depth_), missing);
+  }
+  for (int i = depth_ - 1; i >= 0; i--)
+    if (frames_[i].lzss && frames_[i].lzss->Starved())
+      return Fail("%s unpacks to fewer bytes than its %ld", Name(i + 1), frames_[i].lzss->Size());
+  return Fail("%s ends early", Name(depth_));
+}
+
+bool DatafileWalk::Take(Stream &s, unsigned char *dst, long n) {
+  long left = s.Left();
+  if (left >= 0 && left < n) {
+    if (&s == &file_) return Fail("the file ends inside %s (needs %ld more bytes)", Name(depth_), n - left);
+    return Fail("%s ends inside %s", Owner(depth_ - 1), Name(depth_));
+  }
+  long got = s.Read(dst, n);
+  if (got < n) return Ran(n - got);
+  return true;
+}
+
+bool DatafileWalk::Field(Stream &s, int32_t *value) {
+  unsigned char b[4];
+  if (!Take(s, b, 4)) return false;
+  *value = Be32(b);
+  return true;
+}
+
+// Reads through the bytes rather than seeking: a compressed file can only be
+// walked, and reading stops at its real end however large a size claims to be.
+bool DatafileWalk::Skip(Stream &s, long n) {
+  while (n > 0) {
+    long step = n < (long)buffer_.size() ? n : (long)buffer_.size();
+    if (!Take(s, buffer_.data(), step)) return false;
+    n -= step;
+  }
+  return true;
+}
+
+// Whether n more bytes, as a size field declares them, can be in s. what is
+// "" for the object itself, else the part of it they belong to.
+bool DatafileWalk::Fits(Stream &s, long n, const char *what) {
+  long left = s.Left();
+  if (left < 0 || n <= left) return true;
+  if (&s == &file_)
+    return Fail("the file ends inside %s%s (needs %ld more bytes)", what, Name(depth_), n - left);
+  return Fail("%s%s claims %ld bytes, but %s has only %ld left", what, Name(depth_), n,
+              Owner(depth_ - 1), left);
+}
+
+bool DatafileWalk::Datafile(Stream &s, int depth) {
+  int32_t count;
+  if (!Field(s, &count)) return false;
+  if (count < 0) return Fail("%s claims %d objects", Owner(depth), count);
+  // Every object takes at least its type and its two sizes.
+  long left = s.Left();
+  if (left >= 0 && count > left / 12)
+    return Fail("%s claims %d objects, more than its %ld bytes can hold", Owner(depth), count, left);
+
+  for (int32_t i = 0; i < count; i++) {
+    frames_[depth] = Frame{(int)i, NULL, NULL};
+    depth_ = depth + 1;
+    int32_t type;
+    if (!Field(s, &type)) return false;
+    while (type == DAT_PROPERTY) {
+      int32_t kind, length;
+      if (!Field(s, &kind) || !Field(s, &length)) return false;
+      if (length < 0) return Fail("%s has a property of %d bytes", Name(depth_), length);
+      if (!Fits(s, length, "a property of ")) return false;
+      if (!Skip(s, length)) return false;
+      if (!Field(s, &type)) return false;
+    }
+    if (!Object(s, depth, type)) return false;
+  }
+  depth_ = depth;
+
+  // The library would ignore anything after the last object, but a count or a
+  // size that no longer matches the bytes is damage all the same.
+  left = s.Left();
+  if (left > 0) return Fail("%s has %ld bytes after its last object", Owner(depth), left);
+  if (left < 0) {
+    unsigned char extra;
+    if (s.Read(&extra, 1) == 1) return Fail("the file goes on after its last object");
+  }
+  return true;
+}
+
+bool DatafileWalk::Object(Stream &s, int depth, int32_t type) {
+  int32_t stored, size;
+  if (!Field(s, &stored) || !Field(s, &size)) return false;
+  Frame &frame = frames_[depth];
+
+  if (size >= 0) {
+    if (stored != size)
+      return Fail("%s says it holds %d bytes and also %d", Name(depth_), stored, size);
+    if (!Fits(s, size, "")) return false;
+    ChunkStream chunk(s, size);
+    frame.chunk = &chunk;
+    bool ok = Content(chunk, depth, type);
+    frame.chunk = NULL;
+    return ok;
+  }
+
+  // Compressed: the stored size, then the unpacked size negated.
+  if (size == INT32_MIN || stored < 0)
+    return Fail("%s has impossible sizes (%d and %d)", Name(depth_), stored, size);
+  if (!Fits(s, stored, "")) return false;
+  ChunkStream packed(s, stored);
+  LzssStream plain(packed, -(long)size);
+  if (!plain.Ready()) return Fail("there is not enough memory to check it");
+  frame.chunk = &packed;
+  frame.lzss = &plain;
+  bool ok = Content(plain, depth, type);
+  // The library's decoder stops when it has the unpacked size; bytes of this
+  // object left unread would be taken for the next one.
+  if (ok && packed.Left() != 0)
+    ok = Fail("%s unpacks to its %d bytes with %ld of its %d stored bytes unread", Name(depth_),
+              -size, packed.Left(), stored);
+  frame.chunk = NULL;
+  frame.lzss = NULL;
+  return ok;
+}
+
+// s holds exactly the object's bytes; every branch reads all of them.
+bool DatafileWalk::Content(Stream &s, int depth, int32_t type) {
+  if (type == DAT_FILE) {
+    if (s.Left() < 4) return Fail("%s is a datafile of only %ld bytes", Name(depth_), s.Left());
+    if (depth + 1 >= MaxDepth)
+      return Fail("%s nests datafiles more than %d deep", Name(depth_), MaxDepth);
+    return Datafile(s, depth + 1);
+  }
+  if (type == DAT_BITMAP) return Bitmap(s);
+  for (int32_t refused : RefusedTypes)
+    if (type == refused) {
+      char id[5] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8), (char)type, 0};
+      return Fail("%s is of type '%s', which the game's data never holds", Name(depth_), id);
+    }
+  // Anything else the library keeps as plain bytes.
+  return Skip(s, s.Left());
+}
+
+bool DatafileWalk::Bitmap(Stream &s) {
+  long size = s.Left();
+  if (size < 6) return Fail("%s is a bitmap of only %ld bytes", Name(depth_), size);
+  unsigned char head[6];
+  if (!Take(s, head, 6)) return false;
+  int bits = (int16_t)(head[0] << 8 | head[1]);
+  int w = head[2] << 8 | head[3];
+  int h = head[4] << 8 | head[5];
+  int perPixel = StoredBytesPerPixel(bits);
+  if (!perPixel) return Fail("%s is a bitmap of %d bits, a depth the library does not load", Name(depth_), bits);
+  if (w == 0 || h == 0) return Fail("%s is a bitmap of %d x %d", Name(depth_), w, h);
+  long long need = 6 + (long long)w * h * perPixel;
+  if (need != size)
+    return Fail("%s is a bitmap of %d bits%s, %d x %d, but holds %ld bytes where it needs %lld",
+                Name(depth_), bits < 0 ? -bits : bits, bits < 0 ? " with alpha" : "", w, h, size,
+                need);
+  return Skip(s, size - 6);
+}
+
+// ---------------------------------------------------------------------------
+// Wave
+
+bool ChunkIs(const unsigned char *id, const char *name) { return memcmp(id, name, 4) == 0; }
+
+// A chunk id for a message, with anything unprintable shown as '?'.
+void ShowId(const unsigned char *id, char out[5]) {
+  for (int i = 0; i < 4; i++) out[i] = id[i] >= 32 && id[i] < 127 ? (char)id[i] : '?';
+  out[4] = 0;
+}
+
+int WaveFile(PACKFILE *f, long long fileSize, char *why, size_t size) {
+  unsigned char head[12];
+  if (fileSize < 12 || pack_fread(head, 12, f) != 12 || !ChunkIs(head, "RIFF") ||
+      !ChunkIs(head + 8, "WAVE")) {
+    Say(why, size, "it is not a RIFF WAVE file");
+    return 0;
+  }
+  // Walked as the library's loader walks it: chunk after chunk with no padding
+  // byte, the format from the last fmt chunk, up to the first data chunk. The
+  // RIFF size goes unread there, so it does here.
+  long long pos = 12;
+  bool haveFormat = false;
+  while (true) {
+    unsigned char chunk[8];
+    if (fileSize - pos < 8 || pack_fread(chunk, 8, f) != 8) {
+      Say(why, size, "it has no data chunk");
+      return 0;
+    }
+    pos += 8;
+    long long length = Le32(chunk + 4);
+    char id[5];
+    ShowId(chunk, id);
+    if (length > fileSize - pos) {
+      Say(why, size, "its %s chunk holds %lld bytes, but only %lld follow", id, length,
+          fileSize - pos);
+      return 0;
+    }
+
+    if (ChunkIs(chunk, "fmt ")) {
+      unsigned char fmt[16];
+      if (length < 16 || pack_fread(fmt, 16, f) != 16) {
+        Say(why, size, "its fmt chunk is only %lld bytes", length);
+        return 0;
+      }
+      int format = Le16(fmt), channels = Le16(fmt + 2), bits = Le16(fmt + 14);
+      uint32_t rate = Le32(fmt + 4);
+      if (format != 1) {
+        Say(why, size, "its sound is stored in format %d, not plain PCM", format);
+        return 0;
+      }
+      if (channels != 1 && channels != 2) {
+        Say(why, size, "its sound has %d channels", channels);
+        return 0;
+      }
+      if (bits != 8 && bits != 16) {
+        Say(why, size, "its samples are %d bits", bits);
+        return 0;
+      }
+      if (rate < 1000 || rate > 192000) {
+        Say(why, size, "its sample rate is %u Hz", (unsigned)rate);
+        return 0;
+      }
+      haveFormat = true;
+      if (length > 16 && pack_fseek(f, (int)(length - 16)) != 0) {
+        Say(why, size, "it cannot be read");
+        return 0;
+      }
+    } else if (ChunkIs(chunk, "data")) {
+      // Without a format the library would guess one.
+      if (!haveFormat) {
+        Say(why, size, "its data chunk comes before any fmt chunk");
+        return 0;
+      }
+      return 1;
+    } else if (length > 0 && pack_fseek(f, (int)length) != 0) {
+      Say(why, size, "it cannot be read");
+      return 0;
+    }
+    pos += length;
+  }
+}
+
+}  // namespace
+
+int CheckDatafile(const char *path, char *why, size_t size) {
+  if (!path || !exists(path)) {
+    Say(why, size, "it cannot be opened");
+    return 0;
+  }
+  long long fileSize = (long long)file_size_ex(path);
+
+  // The pack layer takes either mark and hides which one it found, but only an
+  // uncompressed file's size tells ahead how much is left.
+  PACKFILE *raw = pack_fopen(path, F_READ);
+  if (!raw) {
+    Say(why, size, "it cannot be opened");
+    return 0;
+  }
+  unsigned char mark[4];
+  long got = pack_fread(mark, 4, raw);
+  pack_fclose(raw);
+  int32_t magic = got == 4 ? Be32(mark) : 0;
+  if (magic != (int32_t)F_PACK_MAGIC && magic != (int32_t)F_NOPACK_MAGIC) {
+    Say(why, size, "it is not an Allegro datafile");
+    return 0;
+  }
+  long left = -1;
+  if (magic == (int32_t)F_NOPACK_MAGIC) left = fileSize - 4 > LONG_MAX ? LONG_MAX : (long)(fileSize - 4);
+
+  PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+  if (!f) {
+    Say(why, size, "it cannot be opened");
+    return 0;
+  }
+  FileStream file(f, left);
+  unsigned char head[4];
+  int ok = 0;
+  if (file.Read(head, 4) != 4) {
+    Say(why, size, "the file ends inside its header");
+  } else if (Be32(head) != DAT_MAGIC) {
+    Say(why, size, "it is not an Allegro datafile");
+  } else {
+    DatafileWalk walk(file, why, size);
+    ok = walk.Datafile(file, 0);
+  }
+  pack_fclose(f);
+  return ok;
+}
+
+int CheckWave(const char *path, char *why, size_t size) {
+  if (!path || !exists(path)) {
+    Say(why, size, "it cannot be opened");
+    return 0;
+  }
+  long long fileSize = (long long)file_size_ex(path);
+  // The library's loader counts in int.
+  if (fileSize > INT32_MAX) {
+    Say(why, size, "it is too large for a sound");
+    return 0;
+  }
+  PACKFILE *f = pack_fopen(path, F_READ);
+  if (!f) {
+    Say(why, size, "it cannot be opened");
+    return 0;
+  }
+  int ok = WaveFile(f, fileSize, why, size);
+  pack_fclose(f);
+  return ok;
+}

@@ -1,0 +1,42 @@
+#include <allegro.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "assets.h"
+#include "shell.h"
+
+int main() {
+  // The macro hands the library the version of the headers we were built with.
+  if (allegro_init() != 0)
+    return StartupFailed("Cannot start the Allegro library: no display could be opened.");
+  if (install_keyboard() != 0) return StartupFailed("Cannot use the keyboard.");
+  if (install_mouse() < 0) return StartupFailed("Cannot use the mouse.");
+  if (install_timer() != 0) return StartupFailed("Cannot start the timer.");
+  set_color_depth(32);
+  if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 320, 0, 0) != 0)
+    return StartupFailed("Cannot open an 800 x 320 window at 32-bit colour.", allegro_error);
+  srand(time(NULL));
+  if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") != 0)
+    return StartupFailed("Error initializing sound system");
+
+  char message[600];
+  if (!LoadAssets(message, sizeof message)) return StartupFailed(message);
+  CreateObjects();
+  score = 0;
+  gameRunning = 1;
+  set_mouse_sprite(mousecursor);
+  install_int(timer1, 1000);
+  show_mouse(screen);
+
+  RunOuterLoop();
+
+  DestroyObjects();
+  destroy_sample(strikeSample);
+  set_mouse_sprite(NULL);
+  unload_datafile(data);
+  DestroyFrames();
+  allegro_exit();
+  return 0;
+}
+END_OF_MAIN()

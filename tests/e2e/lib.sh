@@ -1,0 +1,356 @@
+# Shared by the end-to-end scripts, which source it: an X server of the test's
+# own, the game started in a folder and a HOME of the test's choosing, the
+# window found and looked at through dumps, the mouse and keys worked as a
+# player would, and the game's sound caught in a file.
+#
+#   . "$(dirname "$0")/lib.sh"
+#   e2e_begin NAME "$1"          # $1: the built veldrak executable
+#   e2e_start_x
+#   e2e_sound_home "$T/home"     # or e2e_mute_home
+#   e2e_start_game "$T/home" "$BUILD" "$EXE"
+#   e2e_find_window; e2e_wait_picture mainmenu ...
+#
+# Waiting is always polling a condition with a limit: the machines are shared
+# and slow down. The only pause of its own is holding a button or a key.
+
+E2E_POLL=0.05          # between two looks at a condition
+E2E_LIMIT=${E2E_LIMIT:-60}  # seconds for anything the game should do soon
+
+e2e_log() { echo "e2e[$E2E_NAME]: $*" >&2; }
+
+e2e_fail() {
+  e2e_log "FAIL: $*"
+  E2E_FAILED=1
+  exit 1
+}
+
+# e2e_begin NAME EXE: checks the tools, makes the test folder $T, sets $EXE
+# (absolute), $BUILD (its folder, where the built assets are), $DAT, $WAV and
+# $REFPIC, and arranges the cleanup.
+e2e_begin() {
+  E2E_NAME=$1
+  E2E_FAILED=0
+  XVFB_PID=
+  GAME_PID=
+  [ -n "$2" ] || { echo "usage: sh $0 PATH-TO-VELDRAK" >&2; exit 2; }
+  for tool in Xvfb xdpyinfo xwininfo xdotool xwd xwdtopnm pnmtopng; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "e2e[$E2E_NAME]: missing tool $tool" >&2; exit 1; }
+  done
+  [ -x "$2" ] || { echo "e2e[$E2E_NAME]: no executable at $2" >&2; exit 1; }
+  EXE=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+  BUILD=$(dirname "$EXE")
+  DAT=$BUILD/veldrak.dat
+  WAV=$BUILD/veldrak.wav
+  REFPIC=${VELDRAK_REFPIC:-$BUILD/tests/e2e/refpic}
+  [ -x "$REFPIC" ] || { echo "e2e[$E2E_NAME]: no helper at $REFPIC (build the refpic target)" >&2; exit 1; }
+  [ -r "$DAT" ] && [ -r "$WAV" ] || { echo "e2e[$E2E_NAME]: no built assets beside $EXE" >&2; exit 1; }
+  T=$(mktemp -d "${TMPDIR:-/tmp}/veldrak-e2e-$E2E_NAME.XXXXXX")
+  trap 'e2e_cleanup' EXIT
+  trap 'E2E_FAILED=1; exit 130' INT TERM HUP
+  POINTER_SIZE=$("$REFPIC" pointer "$DAT") || e2e_fail "cannot read the pointer picture of $DAT"
+  POINTER_W=${POINTER_SIZE% *}
+  POINTER_H=${POINTER_SIZE#* }
+}
+
+e2e_cleanup() {
+  status=$?
+  trap - EXIT INT TERM HUP
+  [ "$status" -eq 0 ] || E2E_FAILED=1
+  e2e_stop_game
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+  fi
+  if [ "$E2E_FAILED" = 1 ]; then
+    for ppm in "$T"/*.ppm; do
+      [ -f "$ppm" ] && pnmtopng <"$ppm" >"${ppm%.ppm}.png" 2>/dev/null
+    done
+    e2e_log "dumps (.ppm with .png beside them), the game's output and logs are left in $T"
+  else
+    rm -rf "$T"
+  fi
+  exit "$status"
+}
+
+# e2e_wait SECONDS WHAT COMMAND [ARG...]: polls COMMAND until it succeeds.
+e2e_wait() {
+  limit=$1 what=$2
+  shift 2
+  e2e_deadline=$(($(date +%s) + limit))
+  until "$@"; do
+    [ "$(date +%s)" -lt "$e2e_deadline" ] || e2e_fail "waited ${limit}s for $what"
+    sleep "$E2E_POLL"
+  done
+}
+
+# --- the X server ---------------------------------------------------------
+
+e2e__x_answers() { [ -s "$T/xvfb.display" ] && xdpyinfo -display ":$(cat "$T/xvfb.display")" >/dev/null 2>&1; }
+
+# e2e_start_x: a display of this test's own. The server itself picks a free
+# number and reports it once it listens, so tests started together under
+# ctest -j never race for one.
+e2e_start_x() {
+  : >"$T/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$T/xvfb.display" >"$T/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  e2e_wait 30 "Xvfb to start (see $T/xvfb.log)" e2e__x_answers
+  DISPLAY=:$(tr -d ' \n' <"$T/xvfb.display")
+  export DISPLAY
+}
+
+# --- homes: where ALSA looks for its settings -------------------------------
+
+# e2e_sound_home DIR: the default sound device writes everything played into
+# DIR/capture.raw and plays it nowhere, so the game can start its sound on a
+# machine without a sound card and the test can hear what it plays.
+e2e_sound_home() {
+  mkdir -p "$1"
+  cat >"$1/.asoundrc" <<EOF
+pcm.!default {
+  type file
+  slave.pcm "null"
+  file "$1/capture.raw"
+  format "raw"
+}
+EOF
+  CAPTURE=$1/capture.raw
+}
+
+# e2e_mute_home DIR: a default sound device that cannot be opened, even on a
+# machine that has a sound card.
+e2e_mute_home() {
+  mkdir -p "$1"
+  cat >"$1/.asoundrc" <<EOF
+pcm.!default {
+  type hw
+  card 99
+}
+EOF
+}
+
+# --- the game ---------------------------------------------------------------
+
+# e2e_start_game HOME DIR [EXE]: runs the game in DIR with HOME; sets GAME_PID.
+# Its exit status lands in $T/game.rc, its output in $T/game.out.
+e2e_start_game() {
+  rm -f "$T/game.pid" "$T/game.rc" "$T/game.rc.new"
+  (
+    cd "$2" || exit 1
+    # Nothing from the caller's own settings may reach the library or ALSA.
+    env -u ALLEGRO -u XDG_CONFIG_HOME -u ALSA_CONFIG_PATH HOME="$1" \
+      sh -c 'echo $$ >"$0"; exec "$@"' "$T/game.pid" "${3:-$EXE}" >>"$T/game.out" 2>&1
+    echo $? >"$T/game.rc.new"
+    mv "$T/game.rc.new" "$T/game.rc"
+  ) &
+  e2e_wait 30 "the game process to start" test -s "$T/game.pid"
+  GAME_PID=$(cat "$T/game.pid")
+  WIN=
+}
+
+e2e_game_ended() { [ -s "$T/game.rc" ]; }
+
+# e2e_wait_exit [SECONDS]: waits for the game to end; sets GAME_STATUS.
+e2e_wait_exit() {
+  e2e_wait "${1:-$E2E_LIMIT}" "the game to end" e2e_game_ended
+  GAME_STATUS=$(cat "$T/game.rc")
+  GAME_PID=
+}
+
+e2e_stop_game() {
+  if [ -n "$GAME_PID" ] && ! e2e_game_ended; then
+    for child in $(e2e_children "$GAME_PID"); do kill "$child" 2>/dev/null; done
+    kill "$GAME_PID" 2>/dev/null
+    e2e_wait 30 "the game to stop after a kill" e2e_game_ended
+  fi
+  GAME_PID=
+}
+
+# e2e_children PID: the processes whose parent is PID.
+e2e_children() {
+  e2e_parent=$1
+  for stat in /proc/[0-9]*/stat; do
+    line=$(cat "$stat" 2>/dev/null) || continue
+    # After the name in brackets: state, then the parent's id.
+    set -- ${line##*) }
+    if [ "$2" = "$e2e_parent" ]; then
+      pid=${stat#/proc/}
+      echo "${pid%/stat}"
+    fi
+  done
+}
+
+# --- the window and what it shows --------------------------------------------
+
+e2e__check_running() {
+  if e2e_game_ended; then
+    GAME_STATUS=$(cat "$T/game.rc")
+    GAME_PID=
+    e2e_fail "the game ended with status $GAME_STATUS (its output: $T/game.out)"
+  fi
+}
+
+e2e__game_window() {
+  e2e__check_running
+  # The library's windows carry its class; the first one is not yet sized.
+  WIN=$(xwininfo -root -children 2>/dev/null |
+    awk '/\("[^"]*" "Allegro"\)/ && / 800x320\+/ { print $1; exit }')
+  [ -n "$WIN" ] && xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_find_window: sets WIN to the game's visible 800 x 320 window.
+e2e_find_window() {
+  e2e_wait "$E2E_LIMIT" "the game's 800 x 320 window" e2e__game_window
+  info=$(xwininfo -id "$WIN")
+  echo "$info" | grep -q 'Width: 800$' && echo "$info" | grep -q 'Height: 320$' ||
+    e2e_fail "the game's window is not 800 x 320: $info"
+}
+
+# e2e_dump OUT.ppm: the window as it is now.
+e2e_dump() {
+  xwd -silent -id "$WIN" >"$T/dump.xwd" 2>/dev/null && xwdtopnm <"$T/dump.xwd" >"$1" 2>/dev/null &&
+    [ -s "$1" ]
+}
+
+# e2e_ref NAME SCREEN [SCORE [HEALTH]]: $T/ref-NAME.ppm, what the window should
+# show, drawn from the built pictures (see refpic.cpp).
+e2e_ref() {
+  "$REFPIC" picture "$DAT" "$2" "$T/ref-$1.ppm" $3 $4 >/dev/null 2>"$T/refpic.err" ||
+    e2e_fail "refpic could not draw $1: $(cat "$T/refpic.err")"
+}
+
+# e2e_pointer X Y: moves the pointer into the window and waits until it is there.
+e2e_pointer() {
+  xdotool mousemove --window "$WIN" "$1" "$2"
+  POINTER_X=$1
+  POINTER_Y=$2
+  e2e_wait 30 "the pointer to reach $1,$2" e2e__pointer_at
+}
+
+e2e__pointer_at() {
+  eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+  origin=$(xwininfo -id "$WIN" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+  [ "$X" = "$((${origin% *} + POINTER_X))" ] && [ "$Y" = "$((${origin#* } + POINTER_Y))" ]
+}
+
+# The rectangle the pointer picture may cover, with a pixel to spare.
+e2e__pointer_rect() { echo "$((POINTER_X - 1)) $((POINTER_Y - 1)) $((POINTER_W + 2)) $((POINTER_H + 2))"; }
+
+# e2e_diff DUMP REF X Y W H: "COUNT MINX MINY MAXX MAXY" of the pixels that
+# differ in the rectangle, the pointer left out.
+e2e_diff() {
+  # shellcheck disable=SC2046
+  "$REFPIC" diff "$1" "$2" "$3" "$4" "$5" "$6" $(e2e__pointer_rect)
+}
+
+# e2e_shows REF [X Y W H]: a fresh dump ($T/last.ppm) equals REF exactly in the
+# rectangle (the whole window by default) away from the pointer.
+e2e_shows() {
+  e2e__check_running
+  e2e_dump "$T/last.ppm" || return 1
+  E2E_LAST_DIFF=$(e2e_diff "$T/last.ppm" "$1" "${2:-0}" "${3:-0}" "${4:-800}" "${5:-320}")
+  [ "${E2E_LAST_DIFF%% *}" = 0 ]
+}
+
+# e2e_wait_shows NAME [X Y W H]: waits until the window shows $T/ref-NAME.ppm.
+e2e_wait_shows() {
+  E2E_LAST_DIFF=
+  e2e_deadline=$(($(date +%s) + E2E_LIMIT))
+  until e2e_shows "$T/ref-$1.ppm" "$2" "$3" "$4" "$5"; do
+    if [ "$(date +%s)" -ge "$e2e_deadline" ]; then
+      cp "$T/last.ppm" "$T/wrong-$1.ppm" 2>/dev/null
+      e2e_fail "the window did not show $1 within ${E2E_LIMIT}s: last dump $T/wrong-$1.ppm" \
+        "differs from $T/ref-$1.ppm in $E2E_LAST_DIFF (pixels, box x0 y0 x1 y1)"
+    fi
+    sleep "$E2E_POLL"
+  done
+}
+
+# e2e_number DUMP SCREEN X Y MAX: the number printed at X,Y, or -1.
+e2e_number() { "$REFPIC" number "$DAT" "$2" "$1" "$3" "$4" "$5"; }
+
+# --- the player's hands -------------------------------------------------------
+
+# e2e_click X Y: the left button held about 100 ms, since the game looks at it
+# once a frame.
+e2e_click() {
+  e2e_pointer "$1" "$2"
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+}
+
+e2e__focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+
+# e2e_key KEY [WINDOW]: focuses the window (no window manager here) and holds
+# KEY about 100 ms.
+e2e_key() {
+  target=${2:-$WIN}
+  xdotool windowfocus "$target"
+  e2e_wait 30 "the focus on window $target" e2e__focused "$target"
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
+
+# --- the library's message box --------------------------------------------------
+
+e2e__message_up() {
+  MESSAGE_PID=
+  for child in $(e2e_children "$GAME_PID"); do
+    [ "$(cat "/proc/$child/comm" 2>/dev/null)" = xmessage ] && MESSAGE_PID=$child
+  done
+  if [ -z "$MESSAGE_PID" ]; then
+    e2e__check_running
+    return 1
+  fi
+  MESSAGE_WIN=$(xwininfo -root -children 2>/dev/null |
+    awk '/\("xmessage" "Xmessage"\)/ { print $1; exit }')
+  [ -n "$MESSAGE_WIN" ] && xwininfo -id "$MESSAGE_WIN" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# e2e_wait_message: waits for the game's message box; sets MESSAGE_TEXT (the
+# text it shows, trailing blank lines dropped), MESSAGE_PID and MESSAGE_WIN.
+e2e_wait_message() {
+  e2e_wait "$E2E_LIMIT" "the game's message box" e2e__message_up
+  sep=$(printf '\036')
+  args=$(tr '\0' '\036' <"/proc/$MESSAGE_PID/cmdline")
+  args=${args%"$sep"}
+  MESSAGE_TEXT=${args##*"$sep"}
+  MESSAGE_TEXT=$(printf '%s' "$MESSAGE_TEXT" | sed -e 's/[[:space:]]*$//')
+}
+
+# e2e_answer_message: presses Return in the message box, as its OK button's
+# default, and waits for the box to go.
+e2e_answer_message() {
+  e2e_key Return "$MESSAGE_WIN"
+  e2e_wait 30 "the message box to close" e2e__message_gone
+}
+
+e2e__message_gone() { ! kill -0 "$MESSAGE_PID" 2>/dev/null || [ "$(cut -d' ' -f3 "/proc/$MESSAGE_PID/stat" 2>/dev/null)" = Z ]; }
+
+# --- the sound the game plays ----------------------------------------------------
+
+E2E_RATE=44100       # the library's ALSA output: unsigned 16-bit stereo at this rate
+E2E_GAP=11025        # a quarter second of silence parts two sounds
+
+# e2e_bursts: reads $CAPTURE into $T/bursts.txt, one "START END LEFTPEAK
+# RIGHTPEAK" line a sound; sets BURSTS (how many) and BURSTS_OPEN (1 while the
+# last one may still go on).
+e2e_bursts() {
+  "$REFPIC" bursts "$CAPTURE" "$E2E_GAP" >"$T/bursts.txt" 2>"$T/refpic.err" ||
+    e2e_fail "cannot read the sound capture $CAPTURE: $(cat "$T/refpic.err")"
+  BURSTS=$(grep -vc '^total' "$T/bursts.txt")
+  total=$(awk '/^total/ { print $2 }' "$T/bursts.txt")
+  last_end=$(awk '!/^total/ { e = $2 } END { print e + 0 }' "$T/bursts.txt")
+  BURSTS_OPEN=0
+  [ "$BURSTS" -gt 0 ] && [ $((last_end + E2E_GAP)) -ge "$total" ] && BURSTS_OPEN=1
+  return 0
+}
+
+# e2e__bursts_settled N: the capture holds N sounds and the last has ended.
+e2e__bursts_settled() {
+  e2e_bursts
+  [ "$BURSTS" -gt "$1" ] && e2e_fail "the capture holds $BURSTS sounds where $1 were played: $(cat "$T/bursts.txt")"
+  [ "$BURSTS" -eq "$1" ] && [ "$BURSTS_OPEN" = 0 ]
+}

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Start-up failures reach the player in the library's message box, and the
+# program ends with status 1 once the box is answered: sound that cannot start
+# (whether or not the assets are there, since nothing is read before the sound
+# starts), and a missing asset file, named in the message.
+. "$(dirname "$0")/lib.sh"
+e2e_begin sound_failure "$1"
+e2e_start_x
+
+# The library reads allegro.cfg beside the executable; a copy of the game in a
+# folder of its own is held to the ALSA driver, whose default device cannot
+# open. Left to autodetection, the library would fall back to no sound at all.
+mkdir -p "$T/bin"
+cp "$EXE" "$T/bin/veldrak"
+printf '[sound]\ndigi_card = ALSA\n' >"$T/bin/allegro.cfg"
+e2e_mute_home "$T/mute"
+e2e_sound_home "$T/home"
+
+mkdir -p "$T/assets" "$T/empty" "$T/no-dat" "$T/no-wav"
+cp "$DAT" "$WAV" "$T/assets/"
+cp "$WAV" "$T/no-dat/"
+cp "$DAT" "$T/no-wav/"
+
+# e2e_case WHAT HOME FOLDER EXE MATCH TEXT: the message box shows TEXT (exactly,
+# or as a part with MATCH "part") and the game ends with status 1 after it.
+e2e_case() {
+  e2e_start_game "$2" "$3" "$4"
+  e2e_wait_message
+  case $5 in
+    exact) [ "$MESSAGE_TEXT" = "$6" ] ;;
+    part) case $MESSAGE_TEXT in *"$6"*) true ;; *) false ;; esac ;;
+  esac || e2e_fail "$1: the message box reads \"$MESSAGE_TEXT\", expected $5 \"$6\""
+  e2e_answer_message
+  e2e_wait_exit
+  [ "$GAME_STATUS" = 1 ] || e2e_fail "$1: the game ended with status $GAME_STATUS, not 1"
+  e2e_log "$1: \"$MESSAGE_TEXT\", status 1"
+}
+
+e2e_case "no sound, assets present" "$T/mute" "$T/assets" "$T/bin/veldrak" \
+  exact "Error initializing sound system"
+e2e_case "no sound, no assets" "$T/mute" "$T/empty" "$T/bin/veldrak" \
+  exact "Error initializing sound system"
+e2e_case "veldrak.dat missing" "$T/home" "$T/no-dat" "$EXE" part "veldrak.dat"
+e2e_case "veldrak.wav missing" "$T/home" "$T/no-wav" "$EXE" part "veldrak.wav"

@@ -1,0 +1,24 @@
+#ifndef VELDRAK_TESTS_HEADLESS_H
+#define VELDRAK_TESTS_HEADLESS_H
+
+#include <allegro.h>
+
+// The library on its SYSTEM_NONE driver at 32 bits: memory bitmaps, no window.
+// Safe to call from every test; the library starts once per process.
+void StartHeadless();
+
+// The built assets and the game objects, as start-up leaves them, with a memory
+// bitmap standing in for the window so whole frames can run. Everything the
+// shell and the play tick keep between frames is put back to its start value,
+// and the library's input globals are cleared.
+void StartGameHeadless();
+
+// Colour of one pixel, comparable whatever the pixel layout.
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb &o) const { return r == o.r && g == o.g && b == o.b; }
+};
+Rgb PixelAt(BITMAP *bmp, int x, int y);
+bool IsMask(BITMAP *bmp, int x, int y);
+
+#endif

@@ -1,0 +1,629 @@
+// The structure checks that stand between a damaged veldrak.dat or veldrak.wav
+// and the library's loaders. Each damaged file is checked, and loaded when it
+// passes, in a child process, since the point is what the library does with it.
+//
+// tests/long/test_damage_sweep.cpp includes this file with VELDRAK_SWEEP set
+// to run the same sweeps over many more copies.
+#include <allegro.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "datacheck.h"
+#include "headless.h"
+
+#ifndef VELDRAK_SWEEP
+#define VELDRAK_SWEEP 0
+#endif
+
+namespace {
+
+// Changed copies per file; cuts beyond the first kilobyte.
+const int DamagedCopies = VELDRAK_SWEEP ? 3000 : 120;
+const int FarCuts = VELDRAK_SWEEP ? 600 : 60;
+const int SmallFileCopies = VELDRAK_SWEEP ? 20000 : 1500;
+const int BytesChanged = 5;
+
+std::string Be32(uint32_t v) {
+  return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
+}
+std::string Be16(uint32_t v) { return std::string{(char)(v >> 8), (char)v}; }
+std::string Le32(uint32_t v) {
+  return std::string{(char)v, (char)(v >> 8), (char)(v >> 16), (char)(v >> 24)};
+}
+std::string Le16(uint32_t v) { return std::string{(char)v, (char)(v >> 8)}; }
+
+std::string ReadAll(const std::string &path) {
+  std::string bytes;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char block[65536];
+  size_t n;
+  while ((n = fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
+  fclose(f);
+  return bytes;
+}
+
+bool WriteAll(const std::string &path, const std::string &bytes) {
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
+}
+
+// One scratch folder for the whole program; children write their copies here.
+const std::string &Scratch() {
+  static std::string dir = [] {
+    char name[] = "/tmp/veldrak-datacheck-XXXXXX";
+    const char *made = mkdtemp(name);
+    std::string d = made ? made : "";
+    if (made) atexit([] { std::filesystem::remove_all(Scratch()); });
+    return d;
+  }();
+  return dir;
+}
+
+std::string ScratchPath(const std::string &name) { return Scratch() + "/" + name; }
+
+// ---------------------------------------------------------------------------
+// Datafiles built by hand, with the library's own writer for anything
+// compressed.
+
+std::string Chunk(const std::string &content) {
+  return Be32(content.size()) + Be32(content.size()) + content;
+}
+
+// Sizes and bytes of an individually compressed object, as the library
+// writes them.
+std::string CompressedChunk(const std::string &content) {
+  std::string path = ScratchPath("chunk.bin");
+  PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_NOPACK);
+  if (!f) return "";
+  PACKFILE *c = pack_fopen_chunk(f, 1);
+  pack_fwrite(content.data(), content.size(), c);
+  pack_fclose_chunk(c);
+  pack_fclose(f);
+  return ReadAll(path).substr(4);  // past the file's own mark
+}
+
+std::string Property(const char *id, const std::string &value) {
+  return Be32(DAT_PROPERTY) + Be32(AL_ID(id[0], id[1], id[2], id[3])) + Be32(value.size()) + value;
+}
+
+std::string Object(uint32_t type, const std::string &chunk, const std::string &properties = "") {
+  return properties + Be32(type) + chunk;
+}
+
+// Pixels of a stored bitmap; bits < 0 is 32 bits with alpha.
+std::string BitmapContent(int bits, int w, int h) {
+  int per = bits == 8 ? 1 : bits == 15 || bits == 16 ? 2 : bits == -32 ? 4 : 3;
+  std::string pixels;
+  for (int i = 0; i < w * h * per; i++) pixels += (char)(i * 37 + 11);
+  return Be16((uint16_t)bits) + Be16(w) + Be16(h) + pixels;
+}
+
+std::string Contents(int count, const std::string &objects) { return Be32(count) + objects; }
+
+std::string Unpacked(const std::string &contents) { return "slh.ALL." + contents; }
+
+// The same datafile compressed as a whole, through the library.
+std::string PackedWhole(const std::string &unpacked) {
+  std::string path = ScratchPath("whole.bin");
+  PACKFILE *f = pack_fopen(path.c_str(), F_WRITE_PACKED);
+  if (!f) return "";
+  pack_fwrite(unpacked.data() + 4, unpacked.size() - 4, f);
+  pack_fclose(f);
+  return ReadAll(path);
+}
+
+// A small datafile with every feature the check walks: properties, each
+// stored depth, compressed objects, a plain data object and nested datafiles,
+// one of them compressed whole.
+std::string Sampler() {
+  std::string inner = Contents(
+      2, Object(DAT_BITMAP, Chunk(BitmapContent(16, 5, 3)), Property("NAME", "INNER")) +
+             Object(DAT_BITMAP, CompressedChunk(BitmapContent(-32, 4, 4))));
+  std::string nested =
+      Contents(3, Object(DAT_BITMAP, Chunk(BitmapContent(8, 7, 2))) +
+                      Object(DAT_FILE, Chunk(inner), Property("NAME", "DEEPER")) +
+                      Object(DAT_FILE, CompressedChunk(inner)));
+  return Unpacked(Contents(
+      6, Object(DAT_BITMAP, Chunk(BitmapContent(32, 9, 6)),
+                Property("NAME", "FIRST") + Property("ORIG", "first.bmp")) +
+             Object(DAT_BITMAP, CompressedChunk(BitmapContent(24, 6, 5))) +
+             Object(DAT_BITMAP, Chunk(BitmapContent(15, 3, 3))) +
+             Object(DAT_FILE, Chunk(nested), Property("NAME", "NEST")) +
+             Object(AL_ID('i', 'n', 'f', 'o'), Chunk("grabber notes")) +
+             Object(DAT_BITMAP, Chunk(BitmapContent(-32, 2, 8)))));
+}
+
+// ---------------------------------------------------------------------------
+// Waves built by hand.
+
+std::string Wave(int format, int channels, int rate, int bits, const std::string &samples,
+                 const std::string &before = "") {
+  std::string fmt = Le16(format) + Le16(channels) + Le32(rate) +
+                    Le32(rate * channels * bits / 8) + Le16(channels * bits / 8) + Le16(bits);
+  std::string body = "WAVE" + before + "fmt " + Le32(fmt.size()) + fmt + "data" +
+                     Le32(samples.size()) + samples;
+  return "RIFF" + Le32(body.size()) + body;
+}
+
+std::string Tone(int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; i++) s += (char)(128 + 100 * ((i / 20) % 2 ? 1 : -1));
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// Running the library on a file in a child process.
+
+enum Outcome { Loaded, Rejected, LoadFailed, Crashed, Hung };
+
+const char *OutcomeName(Outcome o) {
+  switch (o) {
+    case Loaded: return "checked and loaded";
+    case Rejected: return "rejected by the check";
+    case LoadFailed: return "passed the check, but the library did not load it";
+    case Crashed: return "crashed";
+    case Hung: return "hung";
+  }
+  return "?";
+}
+
+enum Kind { DatafileKind, WaveKind };
+
+struct Job {
+  std::string description;
+  std::function<std::string()> make;  // the file's bytes, built in the child
+};
+
+struct Result {
+  std::string description;
+  Outcome outcome;
+};
+
+// The child's whole life: write the copy, check it, load it if it passed.
+[[noreturn]] void RunChild(const Job &job, Kind kind) {
+  std::string path = ScratchPath(std::to_string(getpid()) + (kind == WaveKind ? ".wav" : ".dat"));
+  if (!WriteAll(path, job.make())) _exit(20);
+  char why[256];
+  int code;
+  if (kind == DatafileKind) {
+    if (!CheckDatafile(path.c_str(), why, sizeof why))
+      code = 11;
+    else
+      code = load_datafile(path.c_str()) ? 10 : 12;
+  } else {
+    if (!CheckWave(path.c_str(), why, sizeof why))
+      code = 11;
+    else
+      code = load_sample(path.c_str()) ? 10 : 12;
+  }
+  unlink(path.c_str());
+  _exit(code);
+}
+
+double Now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+// Runs the jobs a few at a time; a child still running after HangLimit seconds
+// is killed and counts as hung.
+std::vector<Result> RunAll(const std::vector<Job> &jobs, Kind kind) {
+  const int Parallel = 3;
+  const double HangLimit = 10;
+  struct Running {
+    pid_t pid;
+    size_t job;
+    double started;
+  };
+  std::vector<Result> results(jobs.size());
+  std::vector<Running> running;
+  sigset_t childSignal, old;
+  sigemptyset(&childSignal);
+  sigaddset(&childSignal, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &childSignal, &old);
+  size_t next = 0;
+  fflush(NULL);
+  while (next < jobs.size() || !running.empty()) {
+    while (next < jobs.size() && (int)running.size() < Parallel) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        sigprocmask(SIG_SETMASK, &old, NULL);
+        RunChild(jobs[next], kind);
+      }
+      if (pid < 0) {
+        results[next] = {jobs[next].description + " (could not fork)", Crashed};
+      } else {
+        running.push_back({pid, next, Now()});
+      }
+      next++;
+    }
+    for (size_t i = 0; i < running.size();) {
+      Running &r = running[i];
+      int status;
+      pid_t done = waitpid(r.pid, &status, WNOHANG);
+      bool hung = done == 0 && Now() - r.started > HangLimit;
+      if (hung) {
+        kill(r.pid, SIGKILL);
+        waitpid(r.pid, &status, 0);
+      }
+      if (done == 0 && !hung) {
+        i++;
+        continue;
+      }
+      Outcome o = Crashed;
+      if (hung)
+        o = Hung;
+      else if (WIFEXITED(status) && WEXITSTATUS(status) == 10)
+        o = Loaded;
+      else if (WIFEXITED(status) && WEXITSTATUS(status) == 11)
+        o = Rejected;
+      else if (WIFEXITED(status) && WEXITSTATUS(status) == 12)
+        o = LoadFailed;
+      results[r.job] = {jobs[r.job].description, o};
+      running.erase(running.begin() + i);
+    }
+    if (!running.empty()) {
+      // Woken by the next child to end, or in time to see one overrun.
+      timespec wait = {0, 100 * 1000 * 1000};
+      sigtimedwait(&childSignal, NULL, &wait);
+    }
+  }
+  sigprocmask(SIG_SETMASK, &old, NULL);
+  return results;
+}
+
+// Lists up to a dozen results whose outcome is not allowed.
+std::string Offenders(const std::vector<Result> &results, std::function<bool(Outcome)> allowed) {
+  std::string list;
+  int shown = 0, total = 0;
+  for (const Result &r : results)
+    if (!allowed(r.outcome)) {
+      total++;
+      if (shown++ < 12) list += "  " + r.description + ": " + OutcomeName(r.outcome) + "\n";
+    }
+  if (total) list = std::to_string(total) + " of " + std::to_string(results.size()) + ":\n" + list;
+  return list;
+}
+
+bool Safe(Outcome o) { return o == Loaded || o == Rejected; }
+bool RejectedOnly(Outcome o) { return o == Rejected; }
+bool NoCrashOrHang(Outcome o) { return o != Crashed && o != Hung; }
+
+// Every offset in the first kilobyte, then a spread to the end.
+std::vector<size_t> CutPoints(size_t size) {
+  std::vector<size_t> at;
+  for (size_t n = 0; n < size && n < 1024; n++) at.push_back(n);
+  if (size > 1024)
+    for (int i = 0; i < FarCuts; i++) at.push_back(1024 + (size - 1024) * i / FarCuts);
+  if (size > 1024) at.push_back(size - 1);
+  return at;
+}
+
+std::vector<Job> Cuts(const std::string &name, const std::string &file,
+                      const std::vector<size_t> &at) {
+  std::vector<Job> jobs;
+  for (size_t n : at)
+    jobs.push_back({name + " cut to " + std::to_string(n) + " bytes",
+                    [&file, n] { return file.substr(0, n); }});
+  return jobs;
+}
+
+// Copies with BytesChanged bytes set to random values. Where the file's
+// structure sits is passed in as hot spots: half the copies change bytes near
+// them, since a change among the pixels says little.
+std::vector<Job> Changes(const std::string &name, const std::string &file, int copies,
+                         const std::vector<size_t> &hot) {
+  std::vector<Job> jobs;
+  std::mt19937 rng(20240611);
+  for (int c = 0; c < copies; c++) {
+    std::vector<std::pair<size_t, unsigned char>> edits;
+    for (int k = 0; k < BytesChanged; k++) {
+      size_t at;
+      if (c % 2 && !hot.empty()) {
+        size_t centre = hot[rng() % hot.size()];
+        at = centre + rng() % 48;
+        at = at >= 24 ? at - 24 : 0;
+        if (at >= file.size()) at = file.size() - 1;
+      } else {
+        at = rng() % file.size();
+      }
+      edits.push_back({at, (unsigned char)(rng() & 255)});
+    }
+    std::string description = name + " with bytes changed at";
+    for (auto &e : edits) description += " " + std::to_string(e.first) + "=" + std::to_string(e.second);
+    jobs.push_back({description, [&file, edits] {
+                      std::string copy = file;
+                      for (auto &e : edits) copy[e.first] = (char)e.second;
+                      return copy;
+                    }});
+  }
+  return jobs;
+}
+
+// Offsets of the structure in an unpacked datafile: its header and wherever a
+// type id of the game's data appears.
+std::vector<size_t> StructureOf(const std::string &file) {
+  std::vector<size_t> hot = {0, 8};
+  for (const char *id : {"BMP ", "FILE", "prop"})
+    for (size_t at = file.find(id); at != std::string::npos; at = file.find(id, at + 1))
+      hot.push_back(at);
+  return hot;
+}
+
+std::string RealDatafile() { return ReadAll("veldrak.dat"); }
+
+class DatafileCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StartHeadless();
+    ASSERT_FALSE(Scratch().empty());
+  }
+  std::string Write(const std::string &name, const std::string &bytes) {
+    std::string path = ScratchPath(name);
+    EXPECT_TRUE(WriteAll(path, bytes));
+    return path;
+  }
+};
+
+#if !VELDRAK_SWEEP
+
+TEST_F(DatafileCheck, SoundFilesPassAndLoad) {
+  std::string real = RealDatafile();
+  ASSERT_GT(real.size(), 12u) << "veldrak.dat should be built beside the tests";
+  std::string sampler = Sampler();
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"veldrak.dat", real},
+      {"veldrak.dat compressed whole", PackedWhole(real)},
+      {"sampler", sampler},
+      {"sampler compressed whole", PackedWhole(sampler)},
+  };
+  std::vector<Job> jobs;
+  for (const Case &c : cases) {
+    char why[256] = "";
+    std::string path = Write("sound.dat", c.bytes);
+    EXPECT_EQ(CheckDatafile(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
+    const std::string &bytes = c.bytes;
+    jobs.push_back({c.name, [&bytes] { return bytes; }});
+  }
+  std::vector<Result> results = RunAll(jobs, DatafileKind);
+  EXPECT_EQ(Offenders(results, [](Outcome o) { return o == Loaded; }), "");
+}
+
+TEST_F(DatafileCheck, NamesWhatIsWrong) {
+  std::string bitmap = Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3)));
+  std::string good = Unpacked(Contents(1, bitmap));
+  std::string nested = Contents(2, bitmap + bitmap);
+  std::string packed = CompressedChunk(BitmapContent(32, 4, 3));
+  std::string sampler = Sampler();
+  std::string deep = Contents(1, bitmap);
+  for (int i = 0; i < 20; i++) deep = Contents(1, Object(DAT_FILE, Chunk(deep)));
+
+  // The stored size of a compressed chunk, less one byte or with one more.
+  std::string packedShort = packed;
+  packedShort[7] = (char)(packedShort[7] - 1);  // claims one unpacked byte more
+  std::string packedLong = Be32(packed.size() - 8 + 1) + packed.substr(4) + "x";
+
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *expected;
+  } cases[] = {
+      {"a text file", "Veldrak data\n", "not an Allegro datafile"},
+      {"no pack-layer mark", good.substr(4), "not an Allegro datafile"},
+      {"wrong datafile mark", "slh.ALL," + good.substr(8), "not an Allegro datafile"},
+      {"empty", "", "not an Allegro datafile"},
+      {"count too large", Unpacked(Be32(0x7fffffff) + bitmap),
+       "claims 2147483647 objects, more than its 54 bytes can hold"},
+      {"count negative", Unpacked(Be32(0xfffffffe) + bitmap), "claims -2 objects"},
+      {"count larger than its objects", Unpacked(Contents(2, bitmap)),
+       "the file ends inside object 1 (needs 4 more bytes)"},
+      {"property longer than the file",
+       Unpacked(Contents(1, Be32(DAT_PROPERTY) + Be32(DAT_NAME) + Be32(100000) + "NAME" + bitmap)),
+       "the file ends inside a property of object 0"},
+      {"property of negative length",
+       Unpacked(Contents(1, Be32(DAT_PROPERTY) + Be32(DAT_NAME) + Be32(0xffffffff) + bitmap)),
+       "object 0 has a property of -1 bytes"},
+      {"bitmap smaller than its header says",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3).substr(0, 41))))),
+       "object 0 is a bitmap of 32 bits, 4 x 3, but holds 41 bytes where it needs 42"},
+      {"bitmap of an unknown depth",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(Be16(12) + BitmapContent(32, 4, 3).substr(2))))),
+       "object 0 is a bitmap of 12 bits"},
+      {"bitmap with alpha too small",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(Be16(0xffe0) + BitmapContent(32, 4, 3).substr(2))))),
+       "a bitmap of 32 bits with alpha, 4 x 3, but holds 42 bytes where it needs 54"},
+      {"bitmap of no width",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(Be16(32) + Be16(0) + Be16(3))))),
+       "object 0 is a bitmap of 0 x 3"},
+      {"sizes that disagree", Unpacked(Contents(1, Be32(DAT_BITMAP) + Be32(42) + Be32(43) + bitmap.substr(12))),
+       "object 0 says it holds 42 bytes and also 43"},
+      {"object larger than the file",
+       Unpacked(Contents(2, bitmap + Be32(DAT_BITMAP) + Be32(5000) + Be32(5000) + "pixels")),
+       "the file ends inside object 1 (needs 4994 more bytes)"},
+      {"nested datafile cut short", Unpacked(Contents(2, bitmap + Object(DAT_FILE, Chunk(nested)))).substr(0, 100),
+       "the file ends inside object 1"},
+      {"nested datafile claiming too many",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Be32(10) + bitmap + bitmap)))),
+       "object 0 claims 10 objects, more than its 108 bytes can hold"},
+      {"nested object larger than its datafile",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Be32(1) + Be32(DAT_BITMAP) + Be32(500) + Be32(500) +
+                                                   std::string(30, 'x'))))),
+       "object 0/0 claims 500 bytes, but object 0 has only 30 left"},
+      {"nested datafile with bytes left over",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(nested + "xyz")))),
+       "object 0 has 3 bytes after its last object"},
+      {"datafiles nested too deep", Unpacked(deep), "nests datafiles more than 16 deep"},
+      {"compressed object unpacking short", Unpacked(Contents(1, Object(DAT_DATA, packedShort))),
+       "object 0 unpacks to fewer bytes than its 43"},
+      {"compressed object with bytes to spare", Unpacked(Contents(1, Object(DAT_BITMAP, packedLong))),
+       "object 0 unpacks to its 42 bytes with 1 of its"},
+      {"compressed file cut short", PackedWhole(sampler).substr(0, 150), "the file ends inside object"},
+      {"compressed file cut in its header", PackedWhole(sampler).substr(0, 7), "the file ends inside its header"},
+      {"a type the game never uses", Unpacked(Contents(1, Object(DAT_FONT, Chunk("glyphs")))),
+       "object 0 is of type 'FONT'"},
+      {"bytes after the last object", good + "tail", "the datafile has 4 bytes after its last object"},
+      {"compressed file going on after its last object",
+       PackedWhole(Unpacked(Contents(1, bitmap) + "tail")), "the file goes on after its last object"},
+  };
+  for (const Case &c : cases) {
+    char why[256] = "";
+    std::string path = Write("fault.dat", c.bytes);
+    EXPECT_EQ(CheckDatafile(path.c_str(), why, sizeof why), 0) << c.name;
+    EXPECT_NE(strstr(why, c.expected), nullptr)
+        << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
+  }
+}
+
+TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
+  std::string path = Write("bad.dat", "nonsense");
+  EXPECT_EQ(CheckDatafile(path.c_str(), NULL, 0), 0);
+  char tiny[8];
+  EXPECT_EQ(CheckDatafile(path.c_str(), tiny, sizeof tiny), 0);
+  EXPECT_EQ(strlen(tiny), sizeof tiny - 1);
+  EXPECT_EQ(CheckDatafile(ScratchPath("missing.dat").c_str(), NULL, 0), 0);
+  EXPECT_EQ(CheckWave(path.c_str(), NULL, 0), 0);
+}
+
+#endif  // !VELDRAK_SWEEP
+
+TEST_F(DatafileCheck, CutFilesAreAllRejected) {
+  std::string real = RealDatafile();
+  ASSERT_GT(real.size(), 12u);
+  std::string packed = PackedWhole(real);
+  std::string sampler = Sampler();
+  std::string sampledPacked = PackedWhole(sampler);
+  std::vector<Job> jobs;
+  for (const std::string *f : {&real, &packed, &sampler, &sampledPacked}) {
+    const char *name = f == &real ? "veldrak.dat" : f == &packed ? "compressed veldrak.dat"
+                       : f == &sampler ? "sampler" : "compressed sampler";
+    std::vector<Job> cuts = Cuts(name, *f, CutPoints(f->size()));
+    jobs.insert(jobs.end(), cuts.begin(), cuts.end());
+  }
+  std::vector<Result> results = RunAll(jobs, DatafileKind);
+  EXPECT_EQ(Offenders(results, RejectedOnly), "");
+}
+
+TEST_F(DatafileCheck, ChangedBytesNeverGetPastTheCheckUnloadable) {
+  std::string real = RealDatafile();
+  ASSERT_GT(real.size(), 12u);
+  std::string packed = PackedWhole(real);
+  std::string sampler = Sampler();
+  std::string sampledPacked = PackedWhole(sampler);
+  std::vector<Job> jobs;
+  auto add = [&jobs](std::vector<Job> more) { jobs.insert(jobs.end(), more.begin(), more.end()); };
+  add(Changes("veldrak.dat", real, DamagedCopies, StructureOf(real)));
+  // A change anywhere in a compressed file shifts all that follows; the start
+  // holds the header.
+  add(Changes("compressed veldrak.dat", packed, DamagedCopies, {0, 8, 64, 256}));
+  add(Changes("sampler", sampler, SmallFileCopies, StructureOf(sampler)));
+  add(Changes("compressed sampler", sampledPacked, SmallFileCopies, {}));
+  std::vector<Result> results = RunAll(jobs, DatafileKind);
+  { std::map<std::string,int> t; for (auto &r : results) t[r.description.substr(0, r.description.find(" with")) + ":" + OutcomeName(r.outcome)]++; for (auto &p : t) printf("TALLY %s %d\n", p.first.c_str(), p.second); }
+  EXPECT_EQ(Offenders(results, Safe), "");
+}
+
+class WaveCheck : public DatafileCheck {};
+
+#if !VELDRAK_SWEEP
+
+TEST_F(WaveCheck, SoundWavesPassAndLoad) {
+  std::string real = ReadAll("veldrak.wav");
+  ASSERT_GT(real.size(), 44u) << "veldrak.wav should be built beside the tests";
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"veldrak.wav", real},
+      {"8-bit mono", Wave(1, 1, 22050, 8, Tone(300))},
+      {"16-bit stereo after a LIST chunk", Wave(1, 2, 44100, 16, Tone(400), "LIST" + Le32(6) + "notes!")},
+  };
+  std::vector<Job> jobs;
+  for (const Case &c : cases) {
+    char why[256] = "";
+    std::string path = Write("sound.wav", c.bytes);
+    EXPECT_EQ(CheckWave(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
+    const std::string &bytes = c.bytes;
+    jobs.push_back({c.name, [&bytes] { return bytes; }});
+  }
+  EXPECT_EQ(Offenders(RunAll(jobs, WaveKind), [](Outcome o) { return o == Loaded; }), "");
+}
+
+TEST_F(WaveCheck, NamesWhatIsWrong) {
+  std::string good = Wave(1, 1, 22050, 8, Tone(100));
+  std::string fmt16 = Le16(1) + Le16(1) + Le32(22050) + Le32(22050) + Le16(1) + Le16(8);
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *expected;
+  } cases[] = {
+      {"not RIFF", "RIFX" + good.substr(4), "not a RIFF WAVE file"},
+      {"not WAVE", good.substr(0, 8) + "AVI " + good.substr(12), "not a RIFF WAVE file"},
+      {"too short for a header", "RIFF", "not a RIFF WAVE file"},
+      {"data chunk past the end", good.substr(0, 40) + Le32(200) + good.substr(44),
+       "its data chunk holds 200 bytes, but only 100 follow"},
+      {"cut inside its sound", good.substr(0, good.size() - 10), "its data chunk holds 100 bytes, but only 90 follow"},
+      {"not PCM", Wave(3, 1, 22050, 8, Tone(100)), "format 3, not plain PCM"},
+      {"three channels", Wave(1, 3, 22050, 8, Tone(99)), "3 channels"},
+      {"12-bit samples", Wave(1, 1, 22050, 12, Tone(100)), "samples are 12 bits"},
+      {"no rate", Wave(1, 1, 0, 8, Tone(100)), "sample rate is 0 Hz"},
+      {"fmt chunk too short", "RIFF" + Le32(4 + 8 + 14 + 8 + 4) + "WAVEfmt " + Le32(14) + fmt16.substr(0, 14) + "data" + Le32(4) + "abcd",
+       "fmt chunk is only 14 bytes"},
+      {"data before fmt", "RIFF" + Le32(4 + 12 + 24) + "WAVEdata" + Le32(4) + "abcdfmt " + Le32(16) + fmt16,
+       "data chunk comes before any fmt chunk"},
+      {"no data chunk", "RIFF" + Le32(4 + 24) + "WAVEfmt " + Le32(16) + fmt16, "no data chunk"},
+      {"chunk past the end", "RIFF" + Le32(4 + 8 + 3) + "WAVELIST" + Le32(1000) + "abc", "its LIST chunk holds 1000 bytes"},
+  };
+  for (const Case &c : cases) {
+    char why[256] = "";
+    std::string path = Write("fault.wav", c.bytes);
+    EXPECT_EQ(CheckWave(path.c_str(), why, sizeof why), 0) << c.name;
+    EXPECT_NE(strstr(why, c.expected), nullptr)
+        << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
+  }
+}
+
+#endif  // !VELDRAK_SWEEP
+
+TEST_F(WaveCheck, DamagedWavesNeverCrashOrHang) {
+  std::string real = ReadAll("veldrak.wav");
+  ASSERT_GT(real.size(), 44u);
+  // Cut before the end of its sound, the data chunk runs past the end of the
+  // file; chunks after the sound are never read.
+  size_t sound = real.find("data");
+  ASSERT_NE(sound, std::string::npos);
+  size_t soundEnd = sound + 8 + ((unsigned char)real[sound + 4] | (unsigned char)real[sound + 5] << 8 |
+                                 (unsigned char)real[sound + 6] << 16 | (size_t)(unsigned char)real[sound + 7] << 24);
+  std::vector<size_t> inside, after;
+  for (size_t n : CutPoints(real.size())) (n < soundEnd ? inside : after).push_back(n);
+  EXPECT_EQ(Offenders(RunAll(Cuts("veldrak.wav", real, inside), WaveKind), RejectedOnly), "");
+  EXPECT_EQ(Offenders(RunAll(Cuts("veldrak.wav", real, after), WaveKind), NoCrashOrHang), "");
+  std::vector<Job> changes = Changes("veldrak.wav", real, DamagedCopies, {0, 12, 20, 36});
+  // The check need not see every changed sample; the library may still
+  // refuse what passes, and the game reports that too.
+  EXPECT_EQ(Offenders(RunAll(changes, WaveKind), NoCrashOrHang), "");
+}
+
+}  // namespace
