@@ -28,26 +28,34 @@ BITMAP *DrawIcon() {
   Fill(bmp, 3, 30, 28, 30, pal::Grass.shade[0]);
   // The statue: plinth, robe, head and the raised rod.
   const Ramp &s = pal::Stone;
-  Fill(bmp, 11, 24, 23, 28, s.shade[3]);
-  Fill(bmp, 11, 24, 23, 24, s.shade[4]);
-  Fill(bmp, 22, 25, 23, 28, s.shade[1]);
-  Fill(bmp, 14, 14, 20, 23, s.shade[3]);
-  Fill(bmp, 14, 14, 15, 23, s.shade[4]);
-  Fill(bmp, 19, 15, 20, 23, s.shade[1]);
-  Disc(bmp, 17, 11, 2, s.shade[4]);
-  Px(bmp, 18, 12, s.shade[2]);
-  Line(bmp, 14, 15, 11, 10, s.shade[4]);  // raised arm
-  Line(bmp, 15, 15, 12, 10, s.shade[3]);
-  Line(bmp, 11, 5, 11, 16, s.shade[3]);   // the rod
+  Fill(bmp, 10, 25, 23, 28, s.shade[2]);
+  Fill(bmp, 10, 25, 23, 25, s.shade[4]);
+  Fill(bmp, 21, 26, 23, 28, s.shade[1]);
+  Fill(bmp, 14, 16, 20, 24, s.shade[3]);
+  Fill(bmp, 13, 21, 21, 24, s.shade[3]);
+  Fill(bmp, 14, 16, 15, 24, s.shade[4]);
+  Fill(bmp, 19, 17, 21, 24, s.shade[1]);
+  Disc(bmp, 17, 13, 2, s.shade[3]);
+  Px(bmp, 16, 12, s.shade[4]);
+  Px(bmp, 15, 10, s.shade[4]);
+  Px(bmp, 17, 10, s.shade[4]);
+  Px(bmp, 19, 10, s.shade[4]);
+  Line(bmp, 14, 17, 12, 13, s.shade[4]);  // raised arm
+  Line(bmp, 15, 17, 13, 13, s.shade[2]);
+  Line(bmp, 11, 10, 11, 21, s.shade[3]);  // the rod
+  Outline(bmp, 0, 5, IconSize, 24, pal::Ink);
   // The bolt comes down from the cloud onto the rod's tip.
-  Line(bmp, 22, 4, 17, 8, pal::Bolt.shade[4]);
-  Line(bmp, 17, 8, 20, 8, pal::Bolt.shade[4]);
-  Line(bmp, 20, 8, 12, 5, pal::Bolt.shade[4]);
-  Line(bmp, 23, 4, 18, 8, pal::Bolt.shade[2]);
-  Line(bmp, 21, 9, 13, 6, pal::Bolt.shade[2]);
-  Px(bmp, 11, 4, pal::Bolt.shade[4]);
-  Px(bmp, 10, 4, pal::Bolt.shade[3]);
-  Px(bmp, 12, 3, pal::Bolt.shade[3]);
-  Px(bmp, 10, 6, pal::Bolt.shade[3]);
+  BITMAP *bolt = NewPicture(IconSize, IconSize);
+  // Core of the bolt, row by row: first column and width.
+  const int core[][3] = {{1, 17, 2}, {2, 16, 2}, {3, 15, 2}, {4, 14, 2}, {5, 13, 5},
+                         {6, 15, 2}, {7, 14, 2}, {8, 13, 2}, {9, 12, 2}};
+  for (const auto &c : core) Fill(bolt, c[1], c[0], c[1] + c[2] - 1, c[0], pal::Bolt.shade[4]);
+  Outline4(bolt, 0, 0, IconSize, IconSize, pal::Bolt.shade[1]);
+  Stamp(bmp, bolt, 0, 0);
+  destroy_bitmap(bolt);
+  // Sparks where it lands.
+  const int sparks[][2] = {{8, 8}, {9, 11}, {13, 11}, {8, 10}, {14, 9}};
+  for (const auto &sp : sparks) Px(bmp, sp[0], sp[1], pal::Bolt.shade[3]);
+  Px(bmp, 11, 9, pal::Bolt.shade[4]);
   return bmp;
 }

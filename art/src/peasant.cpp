@@ -239,18 +239,32 @@ void Sparks(BITMAP *bmp, int ox, int oy, uint32_t seed, int count, int x0, int y
 void Smoke(BITMAP *bmp, int ox, int oy, uint32_t seed, int puffs, P from, double rise) {
   Rng rng(seed);
   for (int i = 0; i < puffs; i++) {
-    double t = i / (double)puffs;
-    int x = (int)std::lround(from.x + std::sin(t * 7 + seed) * 2 + t * 3);
+    double t = i / (double)std::max(puffs - 1, 1);
+    int x = (int)std::lround(from.x + std::sin(t * 5 + seed) * 1.5 + t * 4);
     int y = (int)std::lround(from.y - t * rise);
-    int r = 1 + (int)(t * 2.5);
+    int r = 1 + (int)(t * 2.2);
     for (int yy = -r; yy <= r; yy++)
       for (int xx = -r; xx <= r; xx++) {
-        if (xx * xx + yy * yy > r * r) continue;
+        if (xx * xx + yy * yy > r * r + 1) continue;
         int px = x + xx, py = y + yy;
         if (px < 1 || py < 1 || px > PeasantSize - 2 || py > PeasantSize - 2) continue;
-        if (!Dither(px, py, 0.85 - t * 0.4)) continue;
-        Px(bmp, ox + px, oy + py, yy < 0 ? pal::Smoke.shade[3] : pal::Smoke.shade[1]);
+        // Older puffs higher up thin out.
+        if (t > 0.6 && !Dither(px, py, 1.4 - t)) continue;
+        Colour c = (xx < 0 && yy < 0) ? pal::Smoke.shade[4] : yy > 0 ? pal::Smoke.shade[1] : pal::Smoke.shade[2];
+        Px(bmp, ox + px, oy + py, c);
       }
+  }
+}
+
+// Embers glowing in the soot.
+void Embers(BITMAP *bmp, int ox, int oy, uint32_t seed, int count) {
+  Rng rng(seed);
+  int placed = 0;
+  for (int tries = 0; tries < 400 && placed < count; tries++) {
+    int x = rng.Range(2, PeasantSize - 3), y = rng.Range(2, PeasantSize - 3);
+    if (!Same(ColourAt(bmp, ox + x, oy + y), pal::Soot.shade[2])) continue;
+    Px(bmp, ox + x, oy + y, placed % 3 ? pal::Ember.shade[2] : pal::Ember.shade[4]);
+    placed++;
   }
 }
 
@@ -290,10 +304,10 @@ BITMAP *DrawRunningSheet() {
 BITMAP *DrawAttackSheet() {
   BITMAP *sheet = NewPicture(PeasantSize * AttackFrames, PeasantSize);
   // 0: wound up, hammer high behind the head, waiting for the blow.
-  Pose up = Stand({12, 21}, -0.2, {6, 31}, {18, 31});
-  up.elbow[0] = up.elbow[1] = {up.neck.x + 1, up.neck.y - 3};
-  up.hand[0] = up.hand[1] = {up.neck.x - 1, up.neck.y - 7};
-  up.hammerHead = {up.hand[1].x - 6, up.hand[1].y + 2};
+  Pose up = Stand({12, 21}, -0.22, {6, 31}, {18, 31});
+  up.elbow[0] = up.elbow[1] = {up.neck.x + 2, up.neck.y - 4};
+  up.hand[0] = up.hand[1] = {up.neck.x + 1, up.neck.y - 9};
+  up.hammerHead = {up.hand[1].x - 6, up.hand[1].y - 3};
   DrawPeasant(sheet, 0, 0, up, Look::Normal);
   // 1: coming over the top.
   Pose mid = Stand({13, 21}, 0.15, {6, 31}, {18, 31});
@@ -345,6 +359,7 @@ BITMAP *DrawShockedSheet() {
   Sparks(sheet, 2 * PeasantSize, 0, 3, 5, 2, 2, 28, 28);
   // 3: charred, smoking, still upright.
   DrawPeasant(sheet, 3 * PeasantSize, 0, stiff, Look::Charred);
+  Embers(sheet, 3 * PeasantSize, 0, 8, 6);
   Smoke(sheet, 3 * PeasantSize, 0, 4, 5, {stiff.head.x, stiff.head.y - 4}, 8);
   // 4: the knees give.
   Pose sag = Stand({13, 24}, -0.15, {9, 31}, {19, 31});
@@ -356,12 +371,14 @@ BITMAP *DrawShockedSheet() {
   sag.hand[1] = {sag.neck.x + 2, sag.neck.y + 8};
   sag.hammer = false;
   DrawPeasant(sheet, 4 * PeasantSize, 0, sag, Look::Charred);
+  Embers(sheet, 4 * PeasantSize, 0, 9, 4);
   Smoke(sheet, 4 * PeasantSize, 0, 5, 6, {sag.head.x + 1, sag.head.y - 3}, 10);
   // 5: toppling backwards, away from the statue.
   Pose fall = sag;
   fall.tilt = -50;
   fall.pivot = {14, 31};
   DrawPeasant(sheet, 5 * PeasantSize, 0, fall, Look::Charred);
+  Embers(sheet, 5 * PeasantSize, 0, 10, 3);
   Smoke(sheet, 5 * PeasantSize, 0, 6, 6, {10, 14}, 11);
   // 6: flat on the ground, a last wisp of smoke.
   Pose down = Stand({14, 21}, 0, {13, 31}, {15, 31});
@@ -374,6 +391,7 @@ BITMAP *DrawShockedSheet() {
   down.hammer = false;
   down.tilt = -90;
   DrawPeasant(sheet, 6 * PeasantSize, 0, down, Look::Charred);
+  Embers(sheet, 6 * PeasantSize, 0, 11, 2);
   Smoke(sheet, 6 * PeasantSize, 0, 7, 7, {14, 24}, 14);
   return sheet;
 }

@@ -27,13 +27,17 @@ struct Piece {
 
 enum PieceId { Base, Block, Cornice, Robe, Torso, Head, RodLow, RodTop, RaisedArm, Tablet, LowArm, PieceCount };
 
-// Where a piece lies in one stage: turned by angle (degrees, about its centre)
-// and moved by (dx, dy); hidden when gone.
+// Where a piece lies in one stage: turned by angle (degrees) and put down with
+// its middle at x = cx and its lowest point on row bottom; hidden when gone.
 struct Place {
   bool shown = true;
-  double angle = 0, dx = 0, dy = 0;
-  bool Moved() const { return angle != 0 || dx != 0 || dy != 0; }
+  bool moved = false;
+  double angle = 0, cx = 0, bottom = 0;
+  bool Moved() const { return moved; }
 };
+
+Place Fallen(double angle, double cx, double bottom) { return {true, true, angle, cx, bottom}; }
+Place Gone() { return {false, false, 0, 0, 0}; }
 
 std::vector<Point> Arm(Point a, Point b, Point c, double w) {
   // Shoulder a, elbow b, hand c, as one outline of width w.
@@ -48,34 +52,44 @@ std::vector<Point> Arm(Point a, Point b, Point c, double w) {
 
 std::vector<Piece> Pieces() {
   std::vector<Piece> p(PieceCount);
-  p[Base] = {{{15, 119}, {80, 119}, {80, 127}, {15, 127}}, Style::Block, 1, {}};
-  p[Block] = {{{19, 104}, {76, 104}, {76, 118}, {19, 118}},
+  p[Base] = {{{14, 120}, {81, 120}, {81, 127}, {14, 127}}, Style::Block, 1, {{{14, 123}, {81, 123}}}};
+  p[Block] = {{{19, 105}, {76, 105}, {76, 119}, {19, 119}},
               Style::Block,
               2,
-              // A bolt carved in the plinth: the warden's sign.
-              {{{50, 106}, {45, 111}, {50, 111}, {45, 116}}}};
-  p[Cornice] = {{{17, 99}, {78, 99}, {79, 103}, {16, 103}}, Style::Block, 3, {}};
-  // The robe's lower half and the body meet along a jagged line, where the
-  // statue breaks in the later stages.
-  p[Robe] = {{{35, 75}, {40, 73}, {44, 77}, {49, 74}, {54, 76}, {58, 73}, {61, 75}, {64, 98}, {32, 98}},
+              // The warden's sign, a bolt, carved in the plinth.
+              {{{50, 107}, {45, 112}, {50, 112}, {45, 117}}}};
+  p[Cornice] = {{{16, 100}, {79, 100}, {80, 104}, {15, 104}}, Style::Block, 3, {}};
+  // The robe's hem and the body meet along a jagged line, where the statue
+  // breaks in the later stages.
+  p[Robe] = {{{36, 75}, {40, 73}, {44, 77}, {49, 74}, {54, 76}, {58, 73}, {61, 75}, {63, 88}, {66, 99}, {30, 99},
+              {33, 88}},
              Style::Round,
              4,
-             {{{41, 78}, {40, 97}}, {{47, 79}, {47, 97}}, {{53, 78}, {55, 97}}}};
-  p[Torso] = {{{38, 40}, {58, 40}, {61, 46}, {61, 75}, {58, 73}, {54, 76}, {49, 74}, {44, 77}, {40, 73}, {35, 75},
-               {35, 46}},
+             {{{40, 80}, {38, 98}}, {{46, 80}, {45, 98}}, {{52, 80}, {53, 98}}, {{57, 79}, {60, 98}}}};
+  p[Torso] = {{{39, 39}, {57, 39}, {61, 42}, {62, 50}, {61, 75}, {58, 73}, {54, 76}, {49, 74}, {44, 77}, {40, 73},
+               {36, 75}, {34, 50}, {35, 42}},
               Style::Round,
               4,
-              {{{36, 57}, {60, 57}}, {{45, 41}, {48, 50}, {51, 41}}}};
-  p[Head] = {{{44, 18}, {45, 23}, {48, 16}, {51, 23}, {52, 18}, {54, 25}, {55, 31}, {53, 36}, {52, 44}, {48, 47},
-              {44, 44}, {43, 36}, {41, 31}, {42, 25}},
+              {{{35, 58}, {61, 58}}, {{36, 60}, {60, 60}}, {{41, 62}, {40, 72}}}};
+  p[Head] = {{{43, 27}, {43, 23}, {44, 19}, {46, 23}, {48, 18}, {50, 23}, {52, 19}, {53, 23}, {53, 27}, {54, 31},
+              {53, 35}, {53, 39}, {50, 45}, {48, 47}, {46, 45}, {43, 39}, {43, 35}, {42, 31}},
              Style::Round,
-             4,
-             {{{45, 30}, {46, 30}}, {{50, 30}, {51, 30}}, {{46, 38}, {47, 43}}, {{50, 38}, {49, 43}}}};
-  p[RodLow] = {{{27, 22}, {29, 22}, {29, 50}, {27, 50}}, Style::Round, 5, {}};
-  p[RodTop] = {{{28, 0}, {31, 6}, {29, 8}, {29, 22}, {27, 22}, {27, 8}, {25, 6}}, Style::Round, 5, {}};
-  p[RaisedArm] = {Arm({39, 45}, {31, 35}, {28, 22}, 6), Style::Round, 6, {}};
-  p[Tablet] = {{{48, 56}, {58, 55}, {59, 69}, {49, 70}}, Style::Block, 7, {{{51, 59}, {56, 59}}, {{51, 62}, {56, 62}}, {{51, 65}, {55, 65}}}};
-  p[LowArm] = {Arm({58, 45}, {62, 56}, {56, 63}, 5), Style::Round, 8, {}};
+             5,
+             // Crown band, brows and eyes, the mouth, the beard's strands.
+             {{{43, 26}, {53, 26}},
+              {{45, 30}, {46, 30}},
+              {{50, 30}, {51, 30}},
+              {{47, 35}, {49, 35}},
+              {{46, 38}, {47, 43}},
+              {{50, 38}, {49, 43}}}};
+  p[RodLow] = {{{27, 24}, {29, 24}, {29, 54}, {27, 54}}, Style::Round, 6, {}};
+  p[RodTop] = {{{28, 1}, {31, 6}, {29, 9}, {29, 24}, {27, 24}, {27, 9}, {25, 6}}, Style::Round, 6, {}};
+  p[RaisedArm] = {Arm({38, 44}, {31, 35}, {28, 24}, 6), Style::Round, 7, {}};
+  p[Tablet] = {{{48, 55}, {58, 54}, {59, 69}, {49, 70}},
+               Style::Block,
+               8,
+               {{{51, 58}, {56, 58}}, {{51, 61}, {56, 61}}, {{51, 64}, {55, 64}}}};
+  p[LowArm] = {Arm({59, 44}, {63, 56}, {56, 62}, 5), Style::Round, 9, {}};
   return p;
 }
 
@@ -87,10 +101,23 @@ Point Centre(const std::vector<Point> &pts) {
   return {(x0 + x1) / 2, (y0 + y1) / 2};
 }
 
-Point Move(Point q, Point centre, const Place &at) {
-  double a = at.angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+Point Turn(Point q, Point centre, double angle) {
+  double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
   double x = q.x - centre.x, y = q.y - centre.y;
-  return {centre.x + x * c - y * s + at.dx, centre.y + x * s + y * c + at.dy};
+  return {centre.x + x * c - y * s, centre.y + x * s + y * c};
+}
+
+// Moves a point of a piece with the given outline to where the piece lies.
+Point Move(Point q, const std::vector<Point> &outline, const Place &at) {
+  if (!at.moved) return q;
+  Point c = Centre(outline);
+  double x0 = 1e9, x1 = -1e9, y1 = -1e9;
+  for (const Point &o : outline) {
+    Point t = Turn(o, c, at.angle);
+    x0 = std::min(x0, t.x), x1 = std::max(x1, t.x), y1 = std::max(y1, t.y);
+  }
+  Point t = Turn(q, c, at.angle);
+  return {t.x + at.cx - (x0 + x1) / 2, t.y + at.bottom - y1};
 }
 
 struct Crack {
@@ -109,50 +136,51 @@ struct Stage {
 
 std::vector<Stage> Stages() {
   std::vector<Stage> st(StatueFrames);
-  std::vector<Crack> cracks = {{50, 78, 1.7, 14, 1}, {22, 106, 0.6, 10, 2}, {44, 48, 1.2, 12, 3},
-                               {70, 100, 2.2, 8, 4},  {38, 88, 1.4, 10, 5}, {58, 106, 1.9, 12, 6},
-                               {46, 60, 0.4, 16, 7},  {30, 121, 0.2, 12, 8}, {64, 121, 2.8, 10, 9}};
+  std::vector<Crack> cracks = {{50, 80, 1.7, 14, 1}, {24, 108, 0.6, 10, 2}, {44, 48, 1.2, 12, 3},
+                               {70, 101, 2.2, 8, 4},  {38, 88, 1.4, 10, 5}, {58, 108, 1.9, 12, 6},
+                               {46, 62, 0.4, 16, 7},  {30, 122, 0.2, 12, 8}, {64, 122, 2.8, 10, 9},
+                               {20, 101, 0.9, 9, 10}, {74, 112, 2.4, 9, 11}};
   for (int s = 0; s < StatueFrames; s++) {
     Stage &g = st[s];
-    int n = s <= 1 ? 2 * s : s + 3;
+    int n = s == 0 ? 0 : s + 1;
     for (int i = 0; i < n && i < (int)cracks.size(); i++) g.cracks.push_back(cracks[i]);
     g.rubble = s < 2 ? 0 : (s - 1) * (s - 1) + 2;
     g.heap = 0;
     g.dust = 0;
   }
   // 3: the rod snaps above the hand and leans against the plinth.
-  for (int s = 3; s < StatueFrames; s++) st[s].place[RodTop] = {true, -35, -13, 107};
-  // 4: the raised arm breaks at the shoulder and drops onto the cornice,
-  // with the rest of the rod.
+  for (int s = 3; s < StatueFrames; s++) st[s].place[RodTop] = Fallen(-32, 10, 126);
+  // 4: the raised arm breaks at the shoulder and drops onto the cornice; the
+  // rest of the rod falls to the ground in front.
   for (int s = 4; s < StatueFrames; s++) {
-    st[s].place[RaisedArm] = {true, 95, -11, 63};
-    st[s].place[RodLow] = {true, 88, -5, 89};
+    st[s].place[RaisedArm] = Fallen(100, 24, 99);
+    st[s].place[RodLow] = Fallen(86, 26, 127);
   }
   st[4].dust = 0.3;
   // 5: the head falls and rolls to the foot of the plinth.
-  for (int s = 5; s < StatueFrames; s++) st[s].place[Head] = {true, 110, 40, 90};
+  for (int s = 5; s < StatueFrames; s++) st[s].place[Head] = Fallen(105, 76, 126);
   st[5].dust = 0.4;
   // 6: the body cracks through and leans over.
-  st[6].place[Torso] = {true, 14, 4, 3};
-  st[6].place[Tablet] = {true, 14, 4, 5};
-  st[6].place[LowArm] = {true, 14, 7, 4};
+  st[6].place[Torso] = Fallen(14, 52, 78);
+  st[6].place[Tablet] = Fallen(14, 55, 73);
+  st[6].place[LowArm] = Fallen(14, 64, 66);
   st[6].dust = 0.5;
   // 7: the body has fallen onto the cornice; the arm and the tablet break off.
   for (int s = 7; s < StatueFrames; s++) {
-    st[s].place[Torso] = {true, 84, 26, 41};
-    st[s].place[Tablet] = {true, 60, 28, 58};
-    st[s].place[LowArm] = {true, 150, 26, 64};
+    st[s].place[Torso] = Fallen(84, 66, 99);
+    st[s].place[Tablet] = Fallen(60, 84, 126);
+    st[s].place[LowArm] = Fallen(150, 40, 99);
   }
   st[7].dust = 0.8;
-  // 8: the robe splits; 9: a heap of rubble on a cracked plinth.
-  st[8].place[Robe] = {true, -8, -1, 8};
-  st[8].heap = 5;
+  // 8: the robe gives way; 9: only a heap of rubble is left on the plinth.
+  st[8].place[Robe] = Gone();
+  st[8].heap = 7;
   st[8].dust = 1.0;
-  st[9].place[Robe] = {false};
-  st[9].place[Tablet] = {false};
-  st[9].place[LowArm] = {false};
-  st[9].place[Torso] = {true, 90, 28, 45};
-  st[9].heap = 11;
+  st[9].place[Robe] = Gone();
+  st[9].place[Torso] = Gone();
+  st[9].place[Tablet] = Gone();
+  st[9].place[RaisedArm] = Gone();
+  st[9].heap = 13;
   st[9].dust = 0.35;
   return st;
 }
@@ -207,18 +235,19 @@ class Carver {
           while (same(a - 1, y)) a--;
           while (same(b + 1, y)) b++;
           double t = (x - a + 0.5) / (b - a + 1);
-          level = t < 0.2 ? 4 : t < 0.52 ? 3 : t < 0.8 ? 2 : 1;
+          level = t < 0.18 ? 4 : t < 0.45 ? 3 : t < 0.74 ? 2 : 1;
           if (b - a < 2) level = x == a ? 4 : 2;
           if (!same(x, y - 1)) level = std::min(4, level + 1);
           if (!same(x, y + 1) && !Id(x, y + 1)) level = std::max(1, level - 1);
         } else {
-          level = 3;
+          level = 2;
           if (!same(x, y - 1) || !same(x, y - 2)) level = 4;
-          else if (!same(x - 1, y)) level = 4;
+          else if (!same(x - 1, y) || !same(x - 2, y)) level = 3;
           else if (!same(x + 1, y)) level = 1;
           else if (!same(x, y + 1)) level = 2;
         }
-        int front = std::max(Id(x - 1, y - 1), Id(x - 1, y));
+        // Shade under and to the right of whatever stands in front.
+        int front = std::max(std::max(Id(x - 1, y - 1), Id(x - 1, y)), Id(x, y - 1));
         if (front > id && Bond(front) != bond) level = std::min(level, 1);
         Px(bmp, ox + x, oy + y, r.shade[level]);
       }
@@ -313,9 +342,8 @@ void DrawStatueFrame(BITMAP *bmp, int ox, int oy, int stage) {
       const Place &at = st.place[id];
       if (!at.shown || at.Moved() != (pass == 1)) continue;
       const Piece &p = pieces[id];
-      Point c = Centre(p.outline);
       std::vector<Point> pts;
-      for (const Point &q : p.outline) pts.push_back(Move(q, c, at));
+      for (const Point &q : p.outline) pts.push_back(Move(q, p.outline, at));
       ids[id] = carver.Add(pts, p.style, at.Moved() ? 100 + id : p.bond);
     }
   // Broken edges: the cornice loses a corner, later the plinth a chunk.
@@ -343,10 +371,10 @@ void DrawStatueFrame(BITMAP *bmp, int ox, int oy, int stage) {
   for (int id = 0; id < PieceCount; id++) {
     if (!ids[id]) continue;
     const Place &at = st.place[id];
-    Point c = Centre(pieces[id].outline);
+    const std::vector<Point> &outline = pieces[id].outline;
     for (const auto &cut : pieces[id].carving)
       for (size_t k = 0; k + 1 < cut.size(); k++)
-        carver.Cut(bmp, ox, oy, ids[id], Move(cut[k], c, at), Move(cut[k + 1], c, at));
+        carver.Cut(bmp, ox, oy, ids[id], Move(cut[k], outline, at), Move(cut[k + 1], outline, at));
   }
   for (const Crack &c : st.cracks) carver.CrackLine(bmp, ox, oy, c);
   Outline(bmp, ox, oy, StatueW, StatueH, pal::Ink);

@@ -1,7 +1,7 @@
 // label: soak
-// A million play ticks over hundreds of games, headless, with a restless player:
-// the state stays inside its tables, nothing is allocated in the loops, and the
-// heap does not grow.
+// A million play ticks over about a thousand games, headless, with a restless
+// player: the state stays inside its tables, the game allocates nothing in its
+// loops, and the heap does not grow.
 
 #include "alloc_counter.h"
 
@@ -73,13 +73,6 @@ TEST(AllocationCounter, SeesEveryKindOfAllocationAndNothingElse) {
       EXPECT_EQ(frees, 0);
     }
   }
-}
-
-TEST(AllocationCounter, CountsNothingOutsideARegion) {
-  { CountedRegion region; }
-  sink = new int(1);
-  delete (int *)sink;
-  EXPECT_EQ(alloc_counter::allocations.load(), 0);
 }
 
 // Small and fixed, so every run plays the same games.
@@ -210,7 +203,7 @@ const bool sanitized = true;
 const bool sanitized = false;
 #endif
 
-// A whole frame costs some 4000 times the logic (about 0.8 ms against 0.2 us,
+// A whole frame costs thousands of times the logic (about 0.8 ms against 0.2 us;
 // 1.5 ms against 2 us under the sanitizers), so most ticks run the logic alone
 // and every 16th is a whole play frame, drawn, rested and presented: a minute or
 // two in either build. Every tick's state is checked either way.

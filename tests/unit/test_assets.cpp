@@ -102,25 +102,33 @@ protected:
   // A datafile of plain bitmaps at the given sizes; a size of 0 x 0 stores a
   // binary object instead of a bitmap at that position.
   void WriteDatafile(const std::vector<std::pair<int, int>> &sizes) {
-    // One object a call: the tool takes one type for all the files it is given.
+    // The tool takes one type a call, so each run of same-type objects is one call.
+    // Stripped like the real datafile, which carries no grabber information.
+    std::string files, type;
+    auto flush = [&] {
+      if (files.empty()) return;
+      std::string cmd = "dat -a -n0 -s1 -bpp 32 -t " + type + " veldrak.dat" + files + " >/dev/null";
+      ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+      files.clear();
+    };
     for (size_t i = 0; i < sizes.size(); i++) {
       char name[32];
-      std::string type;
-      if (sizes[i].first == 0) {
+      std::string kind = sizes[i].first == 0 ? "DATA" : "BMP";
+      if (kind != type) flush();
+      type = kind;
+      if (kind == "DATA") {
         snprintf(name, sizeof name, "obj%02zu.bin", i);
         WriteText(name, "not a picture");
-        type = "DATA";
       } else {
         snprintf(name, sizeof name, "obj%02zu.bmp", i);
         BITMAP *b = create_bitmap(sizes[i].first, sizes[i].second);
         clear_to_color(b, makecol(10, 20, 30));
         ASSERT_EQ(save_bitmap(name, b, NULL), 0);
         destroy_bitmap(b);
-        type = "BMP";
       }
-      std::string cmd = "dat -a -n0 -bpp 32 -t " + type + " veldrak.dat " + name + " >/dev/null";
-      ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
+      files += std::string(" ") + name;
     }
+    flush();
   }
 
   std::string Load() {

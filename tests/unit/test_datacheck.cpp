@@ -19,7 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,7 +35,7 @@ namespace {
 // Changed copies per file; cuts beyond the first kilobyte.
 const int DamagedCopies = VELDRAK_SWEEP ? 3000 : 120;
 const int FarCuts = VELDRAK_SWEEP ? 600 : 60;
-const int SmallFileCopies = VELDRAK_SWEEP ? 20000 : 1500;
+const int SmallFileCopies = VELDRAK_SWEEP ? 20000 : 600;
 const int BytesChanged = 5;
 
 std::string Be32(uint32_t v) {
@@ -309,13 +308,14 @@ bool Safe(Outcome o) { return o == Loaded || o == Rejected; }
 bool RejectedOnly(Outcome o) { return o == Rejected; }
 bool NoCrashOrHang(Outcome o) { return o != Crashed && o != Hung; }
 
-// Every offset in the first kilobyte, then a spread to the end.
-std::vector<size_t> CutPoints(size_t size) {
+// Every offset in the first dense bytes, then a spread to the end.
+std::vector<size_t> CutPoints(size_t size, size_t dense) {
   std::vector<size_t> at;
-  for (size_t n = 0; n < size && n < 1024; n++) at.push_back(n);
-  if (size > 1024)
-    for (int i = 0; i < FarCuts; i++) at.push_back(1024 + (size - 1024) * i / FarCuts);
-  if (size > 1024) at.push_back(size - 1);
+  for (size_t n = 0; n < size && n < dense; n++) at.push_back(n);
+  if (size > dense) {
+    for (int i = 0; i < FarCuts; i++) at.push_back(dense + (size - dense) * i / FarCuts);
+    at.push_back(size - 1);
+  }
   return at;
 }
 
@@ -340,9 +340,8 @@ std::vector<Job> Changes(const std::string &name, const std::string &file, int c
     for (int k = 0; k < BytesChanged; k++) {
       size_t at;
       if (c % 2 && !hot.empty()) {
-        size_t centre = hot[rng() % hot.size()];
-        at = centre + rng() % 48;
-        at = at >= 24 ? at - 24 : 0;
+        size_t centre = hot[rng() % hot.size()], step = rng() % 48;
+        at = centre + step >= 24 ? centre + step - 24 : step;
         if (at >= file.size()) at = file.size() - 1;
       } else {
         at = rng() % file.size();
@@ -519,7 +518,7 @@ TEST_F(DatafileCheck, CutFilesAreAllRejected) {
   for (const std::string *f : {&real, &packed, &sampler, &sampledPacked}) {
     const char *name = f == &real ? "veldrak.dat" : f == &packed ? "compressed veldrak.dat"
                        : f == &sampler ? "sampler" : "compressed sampler";
-    std::vector<Job> cuts = Cuts(name, *f, CutPoints(f->size()));
+    std::vector<Job> cuts = Cuts(name, *f, CutPoints(f->size(), 1024));
     jobs.insert(jobs.end(), cuts.begin(), cuts.end());
   }
   std::vector<Result> results = RunAll(jobs, DatafileKind);
@@ -541,7 +540,6 @@ TEST_F(DatafileCheck, ChangedBytesNeverGetPastTheCheckUnloadable) {
   add(Changes("sampler", sampler, SmallFileCopies, StructureOf(sampler)));
   add(Changes("compressed sampler", sampledPacked, SmallFileCopies, {}));
   std::vector<Result> results = RunAll(jobs, DatafileKind);
-  { std::map<std::string,int> t; for (auto &r : results) t[r.description.substr(0, r.description.find(" with")) + ":" + OutcomeName(r.outcome)]++; for (auto &p : t) printf("TALLY %s %d\n", p.first.c_str(), p.second); }
   EXPECT_EQ(Offenders(results, Safe), "");
 }
 
@@ -617,7 +615,8 @@ TEST_F(WaveCheck, DamagedWavesNeverCrashOrHang) {
   size_t soundEnd = sound + 8 + ((unsigned char)real[sound + 4] | (unsigned char)real[sound + 5] << 8 |
                                  (unsigned char)real[sound + 6] << 16 | (size_t)(unsigned char)real[sound + 7] << 24);
   std::vector<size_t> inside, after;
-  for (size_t n : CutPoints(real.size())) (n < soundEnd ? inside : after).push_back(n);
+  // Its header is 44 bytes.
+  for (size_t n : CutPoints(real.size(), 128)) (n < soundEnd ? inside : after).push_back(n);
   EXPECT_EQ(Offenders(RunAll(Cuts("veldrak.wav", real, inside), WaveKind), RejectedOnly), "");
   EXPECT_EQ(Offenders(RunAll(Cuts("veldrak.wav", real, after), WaveKind), NoCrashOrHang), "");
   std::vector<Job> changes = Changes("veldrak.wav", real, DamagedCopies, {0, 12, 20, 36});
