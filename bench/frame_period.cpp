@@ -182,6 +182,14 @@ int main(int argc, char **argv) {
   int frames = argc > 1 ? atoi(argv[1]) : 1000;
   EnterRunDir();
 
+  // From the launcher's clock reading, when it gives one, to here: the loading
+  // and linking of the program and its libraries.
+  double launchToMain = -1;
+  if (const char *launched = getenv("VELDRAK_LAUNCHED_NS")) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    launchToMain = ((double)now.tv_sec * 1e9 + now.tv_nsec - atof(launched)) / 1e6;
+  }
   // The game's own start-up, step by step, each step timed.
   Clock::time_point t0 = Clock::now();
   std::vector<std::pair<const char *, double>> steps;
@@ -218,6 +226,7 @@ int main(int argc, char **argv) {
   MenuFrame();
   Step("the first MenuFrame");
 
+  if (launchToMain >= 0) printf("start-up, from the launch to main: %.1f ms\n", launchToMain);
   printf("start-up from main, step by step (ms):");
   double total = 0;
   for (auto &st : steps) {

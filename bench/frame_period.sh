@@ -49,18 +49,29 @@ $(awk '/MemTotal/ {printf "%.1f GiB", $2 / 1048576}' /proc/meminfo) memory"
 echo "X server: Xvfb on $DISPLAY, $(xdpyinfo | awk '/depth of root window/ {print $5, $6}') root window"
 echo
 
+# The sound library complains on stderr that there is no card to mix on.
+quiet() {
+  rc=0
+  "$@" 2>"$WORK/stderr" || rc=$?
+  grep -v '^ALSA lib' "$WORK/stderr" >&2 || true
+  return $rc
+}
+
 cd "$BUILD"
-"$BUILD/bench/veldrak_frames" "$FRAMES"
+VELDRAK_LAUNCHED_NS=$(date +%s%N)
+export VELDRAK_LAUNCHED_NS
+quiet "$BUILD/bench/veldrak_frames" "$FRAMES"
+unset VELDRAK_LAUNCHED_NS
 
 echo
 echo "start-up of $BUILD/veldrak to its first main-menu frame, warm disk cache:"
-"$BUILD/bench/veldrak_first_frame" capture "$WORK/menu.raw" -- "$BUILD/veldrak"
+quiet "$BUILD/bench/veldrak_first_frame" capture "$WORK/menu.raw" -- "$BUILD/veldrak"
 # One run to warm the cache, then the runs that count.
-"$BUILD/bench/veldrak_first_frame" measure "$WORK/menu.raw" -- "$BUILD/veldrak" >/dev/null
+quiet "$BUILD/bench/veldrak_first_frame" measure "$WORK/menu.raw" -- "$BUILD/veldrak" >/dev/null
 i=0
 : > "$WORK/startup"
 while [ "$i" -lt "$RUNS" ]; do
-  "$BUILD/bench/veldrak_first_frame" measure "$WORK/menu.raw" -- "$BUILD/veldrak" >> "$WORK/startup"
+  quiet "$BUILD/bench/veldrak_first_frame" measure "$WORK/menu.raw" -- "$BUILD/veldrak" >> "$WORK/startup"
   i=$((i + 1))
 done
 sort -n "$WORK/startup" | awk -v runs="$RUNS" '

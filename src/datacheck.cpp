@@ -180,6 +180,7 @@ class DatafileWalk {
   bool Fits(Stream &s, long n, const char *what);
   bool Ran(long missing);
   bool Fail(const char *format, ...);
+  void Path(int depth, char *out, size_t size);
   const char *Name(int depth);
   const char *Owner(int depth);
 
@@ -203,20 +204,23 @@ bool DatafileWalk::Fail(const char *format, ...) {
 }
 
 // "object 4/2": the object being read at that depth, numbered as the loaded
-// datafile numbers it, nested ones after their parents.
+// datafile numbers it, nested ones after their parents. Name and Owner keep
+// their texts apart, so one message can hold both.
+void DatafileWalk::Path(int depth, char *out, size_t size) {
+  int n = snprintf(out, size, "object ");
+  for (int i = 0; i < depth && n >= 0 && (size_t)n < size; i++)
+    n += snprintf(out + n, size - n, i ? "/%d" : "%d", frames_[i].index);
+}
+
 const char *DatafileWalk::Name(int depth) {
-  char *out = name_[0];
-  int n = snprintf(out, sizeof name_[0], "object ");
-  for (int i = 0; i < depth && n < (int)sizeof name_[0]; i++)
-    n += snprintf(out + n, sizeof name_[0] - n, i ? "/%d" : "%d", frames_[i].index);
-  return out;
+  Path(depth, name_[0], sizeof name_[0]);
+  return name_[0];
 }
 
 const char *DatafileWalk::Owner(int depth) {
   if (depth == 0) return "the datafile";
-  char *keep = name_[1];
-  snprintf(keep, sizeof name_[1], "%s", Name(depth));
-  return keep;
+  Path(depth, name_[1], sizeof name_[1]);
+  return name_[1];
 }
 
 // A read came up short although no declared size said it would.
@@ -240,8 +244,9 @@ bool DatafileWalk::Ran(long missing) {
 bool DatafileWalk::Take(Stream &s, unsigned char *dst, long n) {
   long left = s.Left();
   if (left >= 0 && left < n) {
-    if (&s == &file_) return Fail("the file ends inside %s (needs %ld more bytes)", Name(depth_), n - left);
-    return Fail("%s ends inside %s", Owner(depth_ - 1), Name(depth_));
+    if (&s != &file_) return Fail("%s ends inside %s", Owner(depth_ - 1), Name(depth_));
+    return Fail("the file ends inside %s (needs %ld more bytes)",
+                depth_ ? Name(depth_) : "its header", n - left);
   }
   long got = s.Read(dst, n);
   if (got < n) return Ran(n - got);

@@ -2,6 +2,8 @@
 
 #include <allegro.h>
 
+#include <cstdio>
+
 #include "assets.h"
 #include "play.h"
 
@@ -86,7 +88,11 @@ void DrawMenu() {
 void PrintNumber(int x, int y, int value) {
   // Made each time, for whatever colour depth the screen has.
   int textBackground = makecol(232, 242, 151);
-  textprintf_ex(buffer, font, x, y, makecol(0, 0, 0), textBackground, "%i", value);
+  // What textprintf_ex draws, formatted on the stack: the library's own
+  // formatter allocates on every call, and a frame allocates nothing.
+  char text[16];
+  snprintf(text, sizeof text, "%i", value);
+  textout_ex(buffer, font, text, x, y, makecol(0, 0, 0), textBackground);
 }
 
 void MenuFrame() {

@@ -85,17 +85,39 @@ e2e_wait() {
 
 # --- the X server ---------------------------------------------------------
 
-e2e__x_answers() { [ -s "$T/xvfb.display" ] && xdpyinfo -display ":$(cat "$T/xvfb.display")" >/dev/null 2>&1; }
+# e2e__x_ours N: display N answers, and it is our server that holds it.
+e2e__x_ours() {
+  xdpyinfo -display ":$1" >/dev/null 2>&1 &&
+    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$XVFB_PID" ]
+}
 
-# e2e_start_x: a display of this test's own. The server itself picks a free
-# number and reports it once it listens, so tests started together under
-# ctest -j never race for one.
+# e2e__x_gone: our server has given up (the number was taken after all).
+e2e__x_gone() { [ ! -d "/proc/$XVFB_PID" ] || [ "$(cut -d' ' -f3 "/proc/$XVFB_PID/stat" 2>/dev/null)" = Z ]; }
+
+# e2e_start_x: a display of this test's own, so tests started together under
+# ctest -j never share one. The number comes from the shell's PID, well above
+# the numbers people and other tools take by habit; taken ones are skipped.
 e2e_start_x() {
-  : >"$T/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$T/xvfb.display" >"$T/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  e2e_wait 30 "Xvfb to start (see $T/xvfb.log)" e2e__x_answers
-  DISPLAY=:$(tr -d ' \n' <"$T/xvfb.display")
+  n=$((200 + $$ % 700))
+  tries=0
+  while :; do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+      XVFB_PID=$!
+      e2e_deadline=$(($(date +%s) + 30))
+      until e2e__x_ours "$n" || e2e__x_gone; do
+        [ "$(date +%s)" -lt "$e2e_deadline" ] || e2e_fail "Xvfb :$n did not answer in 30s (see $T/xvfb.log)"
+        sleep "$E2E_POLL"
+      done
+      e2e__x_ours "$n" && break
+      wait "$XVFB_PID" 2>/dev/null
+      XVFB_PID=
+    fi
+    n=$((n + 1))
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || e2e_fail "found no free display number"
+  done
+  DISPLAY=:$n
   export DISPLAY
 }
 
@@ -135,6 +157,8 @@ EOF
 # Its exit status lands in $T/game.rc, its output in $T/game.out.
 e2e_start_game() {
   rm -f "$T/game.pid" "$T/game.rc" "$T/game.rc.new"
+  # Out of the way, so the game starts with the pointer outside its window.
+  xdotool mousemove 1000 700
   (
     cd "$2" || exit 1
     # Nothing from the caller's own settings may reach the library or ALSA.
@@ -201,6 +225,9 @@ e2e__game_window() {
 # e2e_find_window: sets WIN to the game's visible 800 x 320 window.
 e2e_find_window() {
   e2e_wait "$E2E_LIMIT" "the game's 800 x 320 window" e2e__game_window
+  # Where the library shows its pointer until the X pointer comes in.
+  POINTER_X=400
+  POINTER_Y=160
   info=$(xwininfo -id "$WIN")
   echo "$info" | grep -q 'Width: 800$' && echo "$info" | grep -q 'Height: 320$' ||
     e2e_fail "the game's window is not 800 x 320: $info"
@@ -219,12 +246,36 @@ e2e_ref() {
     e2e_fail "refpic could not draw $1: $(cat "$T/refpic.err")"
 }
 
-# e2e_pointer X Y: moves the pointer into the window and waits until it is there.
+# e2e_pointer X Y: moves the pointer in the window and waits until it stays.
+# The library starts its pointer in the middle of the window; when the X
+# pointer comes in it reads moves against a stale place for a while, and puts
+# the X pointer back where it thinks its own pointer is. So the X pointer
+# enters right at the middle, and a move counts only once the X pointer has
+# stayed where it was sent while the game looked.
 e2e_pointer() {
-  xdotool mousemove --window "$WIN" "$1" "$2"
+  if [ "$E2E_ENTERED" != "$GAME_PID" ]; then
+    E2E_ENTERED=$GAME_PID
+    e2e__pointer_to 400 160
+  fi
+  e2e__pointer_to "$1" "$2"
+}
+
+e2e__pointer_to() {
   POINTER_X=$1
   POINTER_Y=$2
-  e2e_wait 30 "the pointer to reach $1,$2" e2e__pointer_at
+  tries=0
+  while :; do
+    xdotool mousemove --window "$WIN" "$1" "$2"
+    e2e_wait 30 "the pointer to reach $1,$2" e2e__pointer_at
+    stayed=0
+    while [ "$stayed" -lt 6 ] && e2e__pointer_at; do
+      stayed=$((stayed + 1))
+      sleep "$E2E_POLL"
+    done
+    [ "$stayed" -lt 6 ] || return 0
+    tries=$((tries + 1))
+    [ "$tries" -lt 20 ] || e2e_fail "the pointer does not stay at $1,$2: $(xdotool getmouselocation)"
+  done
 }
 
 e2e__pointer_at() {

@@ -5,11 +5,9 @@
 // tests/long/test_damage_sweep.cpp includes this file with VELDRAK_SWEEP set
 // to run the same sweeps over many more copies.
 #include <allegro.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,10 +30,11 @@
 
 namespace {
 
-// Changed copies per file; cuts beyond the first kilobyte.
+// Changed copies of each real file and of each form of the hand-built one;
+// cuts spread over what follows the densely cut start.
 const int DamagedCopies = VELDRAK_SWEEP ? 3000 : 120;
 const int FarCuts = VELDRAK_SWEEP ? 600 : 60;
-const int SmallFileCopies = VELDRAK_SWEEP ? 20000 : 600;
+const int SmallFileCopies = VELDRAK_SWEEP ? 10000 : 600;
 const int BytesChanged = 5;
 
 std::string Be32(uint32_t v) {
@@ -66,18 +65,22 @@ bool WriteAll(const std::string &path, const std::string &bytes) {
 }
 
 // One scratch folder for the whole program; children write their copies here.
-const std::string &Scratch() {
-  static std::string dir = [] {
-    char name[] = "/tmp/veldrak-datacheck-XXXXXX";
-    const char *made = mkdtemp(name);
-    std::string d = made ? made : "";
-    if (made) atexit([] { std::filesystem::remove_all(Scratch()); });
-    return d;
-  }();
-  return dir;
+// A plain array, so that it outlives the exit handler that removes the folder.
+char scratch[64];
+
+const char *Scratch() {
+  if (!scratch[0]) {
+    snprintf(scratch, sizeof scratch, "/tmp/veldrak-datacheck-XXXXXX");
+    if (!mkdtemp(scratch)) {
+      scratch[0] = 0;
+      return scratch;
+    }
+    atexit([] { std::filesystem::remove_all(scratch); });
+  }
+  return scratch;
 }
 
-std::string ScratchPath(const std::string &name) { return Scratch() + "/" + name; }
+std::string ScratchPath(const std::string &name) { return std::string(Scratch()) + "/" + name; }
 
 // ---------------------------------------------------------------------------
 // Datafiles built by hand, with the library's own writer for anything
@@ -371,11 +374,11 @@ std::vector<size_t> StructureOf(const std::string &file) {
 
 std::string RealDatafile() { return ReadAll("veldrak.dat"); }
 
-class DatafileCheck : public ::testing::Test {
+class CheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
     StartHeadless();
-    ASSERT_FALSE(Scratch().empty());
+    ASSERT_NE(Scratch()[0], 0);
   }
   std::string Write(const std::string &name, const std::string &bytes) {
     std::string path = ScratchPath(name);
@@ -384,9 +387,12 @@ class DatafileCheck : public ::testing::Test {
   }
 };
 
+class DatafileCheck : public CheckTest {};
+class WaveCheck : public CheckTest {};
+
 #if !VELDRAK_SWEEP
 
-TEST_F(DatafileCheck, SoundFilesPassAndLoad) {
+TEST_F(DatafileCheck, IntactFilesPassAndLoad) {
   std::string real = RealDatafile();
   ASSERT_GT(real.size(), 12u) << "veldrak.dat should be built beside the tests";
   std::string sampler = Sampler();
@@ -402,7 +408,7 @@ TEST_F(DatafileCheck, SoundFilesPassAndLoad) {
   std::vector<Job> jobs;
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("sound.dat", c.bytes);
+    std::string path = Write("intact.dat", c.bytes);
     EXPECT_EQ(CheckDatafile(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
@@ -480,6 +486,7 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
       {"compressed object with bytes to spare", Unpacked(Contents(1, Object(DAT_BITMAP, packedLong))),
        "object 0 unpacks to its 42 bytes with 1 of its"},
       {"compressed file cut short", PackedWhole(sampler).substr(0, 150), "the file ends inside object"},
+      {"cut in its header", good.substr(0, 10), "the file ends inside its header (needs 2 more bytes)"},
       {"compressed file cut in its header", PackedWhole(sampler).substr(0, 7), "the file ends inside its header"},
       {"a type the game never uses", Unpacked(Contents(1, Object(DAT_FONT, Chunk("glyphs")))),
        "object 0 is of type 'FONT'"},
@@ -543,11 +550,9 @@ TEST_F(DatafileCheck, ChangedBytesNeverGetPastTheCheckUnloadable) {
   EXPECT_EQ(Offenders(results, Safe), "");
 }
 
-class WaveCheck : public DatafileCheck {};
-
 #if !VELDRAK_SWEEP
 
-TEST_F(WaveCheck, SoundWavesPassAndLoad) {
+TEST_F(WaveCheck, IntactWavesPassAndLoad) {
   std::string real = ReadAll("veldrak.wav");
   ASSERT_GT(real.size(), 44u) << "veldrak.wav should be built beside the tests";
   struct Case {
@@ -561,7 +566,7 @@ TEST_F(WaveCheck, SoundWavesPassAndLoad) {
   std::vector<Job> jobs;
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("sound.wav", c.bytes);
+    std::string path = Write("intact.wav", c.bytes);
     EXPECT_EQ(CheckWave(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
