@@ -133,7 +133,8 @@ int main(int argc, char **argv) {
         last = seen;
         if (still >= 30) break;
       } else if (Matches(seen, reference)) {
-        // The frame was up by the time this look began.
+        // The frame came up between the last look and this one; the time this
+        // look began is within a millisecond or two of it.
         printf("%.1f\n", std::chrono::duration<double, std::milli>(looked - start).count());
         break;
       }

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -170,7 +170,7 @@ std::vector<Call> Record(void (*draw)()) {
   for (Call &c : calls) {
     char text[96];
     if (c.kind == Call::Text)
-      snprintf(text, sizeof text, "textprintf_ex \"%s\" at (%d,%d)", c.text.c_str(), c.x, c.y);
+      snprintf(text, sizeof text, "text \"%s\" at (%d,%d)", c.text.c_str(), c.x, c.y);
     else
       snprintf(text, sizeof text, "%s %s at (%d,%d)",
                c.kind == Call::Sprite ? "draw_sprite" : "draw_sprite_h_flip",
@@ -181,7 +181,7 @@ std::vector<Call> Record(void (*draw)()) {
 }
 
 // The same library call the drawing made, issued on its own. A number is
-// drawn as PrintNumber draws it: both colours made, then the formatted text.
+// drawn as PrintNumber draws it: both colours made, then the text.
 void Replay(const Call &c) {
   switch (c.kind) {
     case Call::Sprite:
@@ -195,7 +195,7 @@ void Replay(const Call &c) {
       int black = makecol(0, 0, 0);
       benchmark::DoNotOptimize(textBackground);
       benchmark::DoNotOptimize(black);
-      textprintf_ex(buffer, font, c.x, c.y, c.fg, c.bg, "%i", atoi(c.text.c_str()));
+      textout_ex(buffer, font, c.text.c_str(), c.x, c.y, c.fg, c.bg);
       break;
     }
   }
@@ -419,6 +419,8 @@ void SetScoreScreenPointer() {
   mouse_y = 10;
 }
 
+char heapLine[160];
+
 int HeapCheck() {
   screen = create_bitmap(800, 320);
   const int frames = 500;
@@ -427,8 +429,10 @@ int HeapCheck() {
   long play = CountAllocations(SetPlay, PlayFrame, frames, 60);
   destroy_bitmap(screen);
   screen = nullptr;
-  printf("heap allocations in %d frames each: main menu %ld, score screen %ld, play %ld\n", frames,
-         mainMenu, scoreScreen, play);
+  snprintf(heapLine, sizeof heapLine,
+           "heap allocations in %d whole frames each: main menu %ld, score screen %ld, play %ld",
+           frames, mainMenu, scoreScreen, play);
+  printf("%s\n", heapLine);
   return mainMenu + scoreScreen + play == 0 ? 0 : 1;
 }
 
@@ -555,6 +559,7 @@ int main(int argc, char **argv) {
   } else {
     printf("\nno drawing into buffer besides the masked sprites and the numbers\n");
   }
+  printf("%s (goal 0)\n", heapLine);
   printf("ratios are medians over the repetitions; %s\n",
          allOk ? "all goals met" : "some goal missed");
   destroy_bitmap(unitFrom);

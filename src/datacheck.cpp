@@ -86,8 +86,8 @@ class ChunkStream : public Stream {
 class LzssStream : public Stream {
  public:
   LzssStream(ChunkStream &packed, long size) : packed_(packed), size_(size), left_(size) {
-    static const PACKFILE_VTABLE table = {Close, Getc, Ungetc, Fread, Putc, Fwrite, Fseek, Feof,
-                                          Ferror};
+    static const PACKFILE_VTABLE table = {Close,  Getc,  Ungetc, Fread, Putc,
+                                          Fwrite, Fseek, Feof,   Ferror};
     input_ = pack_fopen_vtable(&table, &packed_);
     unpacker_ = create_lzss_unpack_data();
   }
@@ -140,20 +140,25 @@ const int MaxDepth = 16;
 
 // Types the library hands to loaders of their own. Their contents are not
 // checked here and the game's data holds none of them, so they are refused.
-const int32_t RefusedTypes[] = {DAT_FONT, DAT_SAMPLE,     DAT_MIDI,    DAT_PATCH,     DAT_FLI,
+const int32_t RefusedTypes[] = {DAT_FONT,       DAT_SAMPLE,   DAT_MIDI,      DAT_PATCH,  DAT_FLI,
                                 DAT_RLE_SPRITE, DAT_C_SPRITE, DAT_XC_SPRITE, DAT_PALETTE};
 
 // Bytes per pixel of a stored bitmap; negative depths carry alpha. 0 for a
 // depth the library does not load.
 int StoredBytesPerPixel(int bits) {
   switch (bits) {
-    case 8: return 1;
+    case 8:
+      return 1;
     case 15:
-    case 16: return 2;
+    case 16:
+      return 2;
     case 24:
-    case 32: return 3;
-    case -32: return 4;
-    default: return 0;
+    case 32:
+      return 3;
+    case -32:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -289,7 +294,8 @@ bool DatafileWalk::Datafile(Stream &s, int depth) {
   // Every object takes at least its type and its two sizes.
   long left = s.Left();
   if (left >= 0 && count > left / 12)
-    return Fail("%s claims %d objects, more than its %ld bytes can hold", Owner(depth), count, left);
+    return Fail("%s claims %d objects, more than its %ld bytes can hold", Owner(depth), count,
+                left);
 
   for (int32_t i = 0; i < count; i++) {
     frames_[depth] = Frame{(int)i, NULL, NULL};
@@ -382,7 +388,8 @@ bool DatafileWalk::Bitmap(Stream &s) {
   int w = head[2] << 8 | head[3];
   int h = head[4] << 8 | head[5];
   int perPixel = StoredBytesPerPixel(bits);
-  if (!perPixel) return Fail("%s is a bitmap of %d bits, a depth the library does not load", Name(depth_), bits);
+  if (!perPixel)
+    return Fail("%s is a bitmap of %d bits, a depth the library does not load", Name(depth_), bits);
   if (w == 0 || h == 0) return Fail("%s is a bitmap of %d x %d", Name(depth_), w, h);
   long long need = 6 + (long long)w * h * perPixel;
   if (need != size)
@@ -500,7 +507,8 @@ int CheckDatafile(const char *path, char *why, size_t size) {
     return 0;
   }
   long left = -1;
-  if (magic == (int32_t)F_NOPACK_MAGIC) left = fileSize - 4 > LONG_MAX ? LONG_MAX : (long)(fileSize - 4);
+  if (magic == (int32_t)F_NOPACK_MAGIC)
+    left = fileSize - 4 > LONG_MAX ? LONG_MAX : (long)(fileSize - 4);
 
   PACKFILE *f = pack_fopen(path, F_READ_PACKED);
   if (!f) {

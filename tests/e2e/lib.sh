@@ -8,7 +8,9 @@
 #   e2e_start_x
 #   e2e_sound_home "$T/home"     # or e2e_mute_home
 #   e2e_start_game "$T/home" "$BUILD" "$EXE"
-#   e2e_find_window; e2e_wait_picture mainmenu ...
+#   e2e_find_window
+#   e2e_ref mainmenu mainmenu; e2e_wait_shows mainmenu
+#   e2e_click 400 128 ...
 #
 # Waiting is always polling a condition with a limit: the machines are shared
 # and slow down. The only pause of its own is holding a button or a key.
@@ -181,13 +183,23 @@ e2e_wait_exit() {
   GAME_PID=
 }
 
+# e2e_stop_game: ends the game this test started, if it still runs. Also run
+# by the cleanup, so it never fails: what will not end is killed outright.
 e2e_stop_game() {
   if [ -n "$GAME_PID" ] && ! e2e_game_ended; then
     for child in $(e2e_children "$GAME_PID"); do kill "$child" 2>/dev/null; done
     kill "$GAME_PID" 2>/dev/null
-    e2e_wait 30 "the game to stop after a kill" e2e_game_ended
+    e2e__ended_within 30 || { kill -KILL "$GAME_PID" 2>/dev/null; e2e__ended_within 10; }
   fi
   GAME_PID=
+}
+
+e2e__ended_within() {
+  e2e_deadline=$(($(date +%s) + $1))
+  until e2e_game_ended; do
+    [ "$(date +%s)" -lt "$e2e_deadline" ] || return 1
+    sleep "$E2E_POLL"
+  done
 }
 
 # e2e_children PID: the processes whose parent is PID.

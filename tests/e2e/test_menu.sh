@@ -12,7 +12,6 @@ e2e_ref prologue prologue
 e2e_sound_home "$T/home"
 e2e_start_game "$T/home" "$BUILD"
 e2e_find_window
-e2e_pointer 700 290
 e2e_wait_shows mainmenu
 e2e_log "the window is 800 x 320 and shows the main menu"
 e2e_click 400 128
@@ -23,7 +22,6 @@ e2e_stop_game
 # Quit ends the program, and with status 0.
 e2e_start_game "$T/home" "$BUILD"
 e2e_find_window
-e2e_pointer 700 290
 e2e_wait_shows mainmenu
 e2e_click 400 176
 e2e_wait_exit

@@ -31,7 +31,6 @@ FULL_SPEED_FRAMES=$("$REFPIC" playlen "$WAV" "$E2E_RATE" 1000)
 
 e2e_start_game "$T/home" "$BUILD"
 e2e_find_window
-e2e_pointer 700 290
 e2e_wait_shows mainmenu
 e2e_click 400 128
 e2e_wait_shows prologue

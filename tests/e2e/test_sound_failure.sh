@@ -26,6 +26,8 @@ cp "$DAT" "$T/no-wav/"
 e2e_case() {
   e2e_start_game "$2" "$3" "$4"
   e2e_wait_message
+  # The library waits for the box to be answered before main goes on.
+  e2e_game_ended && e2e_fail "$1: the game ended before its message box was answered"
   case $5 in
     exact) [ "$MESSAGE_TEXT" = "$6" ] ;;
     part) case $MESSAGE_TEXT in *"$6"*) true ;; *) false ;; esac ;;

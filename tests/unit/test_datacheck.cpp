@@ -137,21 +137,19 @@ std::string PackedWhole(const std::string &unpacked) {
 // stored depth, compressed objects, a plain data object and nested datafiles,
 // one of them compressed whole.
 std::string Sampler() {
-  std::string inner = Contents(
-      2, Object(DAT_BITMAP, Chunk(BitmapContent(16, 5, 3)), Property("NAME", "INNER")) +
-             Object(DAT_BITMAP, CompressedChunk(BitmapContent(-32, 4, 4))));
-  std::string nested =
-      Contents(3, Object(DAT_BITMAP, Chunk(BitmapContent(8, 7, 2))) +
-                      Object(DAT_FILE, Chunk(inner), Property("NAME", "DEEPER")) +
-                      Object(DAT_FILE, CompressedChunk(inner)));
-  return Unpacked(Contents(
-      6, Object(DAT_BITMAP, Chunk(BitmapContent(32, 9, 6)),
-                Property("NAME", "FIRST") + Property("ORIG", "first.bmp")) +
-             Object(DAT_BITMAP, CompressedChunk(BitmapContent(24, 6, 5))) +
-             Object(DAT_BITMAP, Chunk(BitmapContent(15, 3, 3))) +
-             Object(DAT_FILE, Chunk(nested), Property("NAME", "NEST")) +
-             Object(AL_ID('i', 'n', 'f', 'o'), Chunk("grabber notes")) +
-             Object(DAT_BITMAP, Chunk(BitmapContent(-32, 2, 8)))));
+  std::string inner =
+      Contents(2, Object(DAT_BITMAP, Chunk(BitmapContent(16, 5, 3)), Property("NAME", "INNER")) +
+                      Object(DAT_BITMAP, CompressedChunk(BitmapContent(-32, 4, 4))));
+  std::string nested = Contents(3, Object(DAT_BITMAP, Chunk(BitmapContent(8, 7, 2))) +
+                                       Object(DAT_FILE, Chunk(inner), Property("NAME", "DEEPER")) +
+                                       Object(DAT_FILE, CompressedChunk(inner)));
+  return Unpacked(Contents(6, Object(DAT_BITMAP, Chunk(BitmapContent(32, 9, 6)),
+                                     Property("NAME", "FIRST") + Property("ORIG", "first.bmp")) +
+                                  Object(DAT_BITMAP, CompressedChunk(BitmapContent(24, 6, 5))) +
+                                  Object(DAT_BITMAP, Chunk(BitmapContent(15, 3, 3))) +
+                                  Object(DAT_FILE, Chunk(nested), Property("NAME", "NEST")) +
+                                  Object(AL_ID('i', 'n', 'f', 'o'), Chunk("grabber notes")) +
+                                  Object(DAT_BITMAP, Chunk(BitmapContent(-32, 2, 8)))));
 }
 
 // ---------------------------------------------------------------------------
@@ -159,10 +157,10 @@ std::string Sampler() {
 
 std::string Wave(int format, int channels, int rate, int bits, const std::string &samples,
                  const std::string &before = "") {
-  std::string fmt = Le16(format) + Le16(channels) + Le32(rate) +
-                    Le32(rate * channels * bits / 8) + Le16(channels * bits / 8) + Le16(bits);
-  std::string body = "WAVE" + before + "fmt " + Le32(fmt.size()) + fmt + "data" +
-                     Le32(samples.size()) + samples;
+  std::string fmt = Le16(format) + Le16(channels) + Le32(rate) + Le32(rate * channels * bits / 8) +
+                    Le16(channels * bits / 8) + Le16(bits);
+  std::string body =
+      "WAVE" + before + "fmt " + Le32(fmt.size()) + fmt + "data" + Le32(samples.size()) + samples;
   return "RIFF" + Le32(body.size()) + body;
 }
 
@@ -179,11 +177,16 @@ enum Outcome { Loaded, Rejected, LoadFailed, Crashed, Hung };
 
 const char *OutcomeName(Outcome o) {
   switch (o) {
-    case Loaded: return "checked and loaded";
-    case Rejected: return "rejected by the check";
-    case LoadFailed: return "passed the check, but the library did not load it";
-    case Crashed: return "crashed";
-    case Hung: return "hung";
+    case Loaded:
+      return "checked and loaded";
+    case Rejected:
+      return "rejected by the check";
+    case LoadFailed:
+      return "passed the check, but the library did not load it";
+    case Crashed:
+      return "crashed";
+    case Hung:
+      return "hung";
   }
   return "?";
 }
@@ -352,7 +355,8 @@ std::vector<Job> Changes(const std::string &name, const std::string &file, int c
       edits.push_back({at, (unsigned char)(rng() & 255)});
     }
     std::string description = name + " with bytes changed at";
-    for (auto &e : edits) description += " " + std::to_string(e.first) + "=" + std::to_string(e.second);
+    for (auto &e : edits)
+      description += " " + std::to_string(e.first) + "=" + std::to_string(e.second);
     jobs.push_back({description, [&file, edits] {
                       std::string copy = file;
                       for (auto &e : edits) copy[e.first] = (char)e.second;
@@ -455,27 +459,31 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
        Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3).substr(0, 41))))),
        "object 0 is a bitmap of 32 bits, 4 x 3, but holds 41 bytes where it needs 42"},
       {"bitmap of an unknown depth",
-       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(Be16(12) + BitmapContent(32, 4, 3).substr(2))))),
+       Unpacked(
+           Contents(1, Object(DAT_BITMAP, Chunk(Be16(12) + BitmapContent(32, 4, 3).substr(2))))),
        "object 0 is a bitmap of 12 bits"},
       {"bitmap with alpha too small",
-       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(Be16(0xffe0) + BitmapContent(32, 4, 3).substr(2))))),
+       Unpacked(Contents(
+           1, Object(DAT_BITMAP, Chunk(Be16(0xffe0) + BitmapContent(32, 4, 3).substr(2))))),
        "a bitmap of 32 bits with alpha, 4 x 3, but holds 42 bytes where it needs 54"},
       {"bitmap of no width",
        Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(Be16(32) + Be16(0) + Be16(3))))),
        "object 0 is a bitmap of 0 x 3"},
-      {"sizes that disagree", Unpacked(Contents(1, Be32(DAT_BITMAP) + Be32(42) + Be32(43) + bitmap.substr(12))),
+      {"sizes that disagree",
+       Unpacked(Contents(1, Be32(DAT_BITMAP) + Be32(42) + Be32(43) + bitmap.substr(12))),
        "object 0 says it holds 42 bytes and also 43"},
       {"object larger than the file",
        Unpacked(Contents(2, bitmap + Be32(DAT_BITMAP) + Be32(5000) + Be32(5000) + "pixels")),
        "the file ends inside object 1 (needs 4994 more bytes)"},
-      {"nested datafile cut short", Unpacked(Contents(2, bitmap + Object(DAT_FILE, Chunk(nested)))).substr(0, 100),
+      {"nested datafile cut short",
+       Unpacked(Contents(2, bitmap + Object(DAT_FILE, Chunk(nested)))).substr(0, 100),
        "the file ends inside object 1"},
       {"nested datafile claiming too many",
        Unpacked(Contents(1, Object(DAT_FILE, Chunk(Be32(10) + bitmap + bitmap)))),
        "object 0 claims 10 objects, more than its 108 bytes can hold"},
       {"nested object larger than its datafile",
-       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Be32(1) + Be32(DAT_BITMAP) + Be32(500) + Be32(500) +
-                                                   std::string(30, 'x'))))),
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Be32(1) + Be32(DAT_BITMAP) + Be32(500) +
+                                                   Be32(500) + std::string(30, 'x'))))),
        "object 0/0 claims 500 bytes, but object 0 has only 30 left"},
       {"nested datafile with bytes left over",
        Unpacked(Contents(1, Object(DAT_FILE, Chunk(nested + "xyz")))),
@@ -483,16 +491,22 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
       {"datafiles nested too deep", Unpacked(deep), "nests datafiles more than 16 deep"},
       {"compressed object unpacking short", Unpacked(Contents(1, Object(DAT_DATA, packedShort))),
        "object 0 unpacks to fewer bytes than its 43"},
-      {"compressed object with bytes to spare", Unpacked(Contents(1, Object(DAT_BITMAP, packedLong))),
+      {"compressed object with bytes to spare",
+       Unpacked(Contents(1, Object(DAT_BITMAP, packedLong))),
        "object 0 unpacks to its 42 bytes with 1 of its"},
-      {"compressed file cut short", PackedWhole(sampler).substr(0, 150), "the file ends inside object"},
-      {"cut in its header", good.substr(0, 10), "the file ends inside its header (needs 2 more bytes)"},
-      {"compressed file cut in its header", PackedWhole(sampler).substr(0, 7), "the file ends inside its header"},
+      {"compressed file cut short", PackedWhole(sampler).substr(0, 150),
+       "the file ends inside object"},
+      {"cut in its header", good.substr(0, 10),
+       "the file ends inside its header (needs 2 more bytes)"},
+      {"compressed file cut in its header", PackedWhole(sampler).substr(0, 7),
+       "the file ends inside its header"},
       {"a type the game never uses", Unpacked(Contents(1, Object(DAT_FONT, Chunk("glyphs")))),
        "object 0 is of type 'FONT'"},
-      {"bytes after the last object", good + "tail", "the datafile has 4 bytes after its last object"},
+      {"bytes after the last object", good + "tail",
+       "the datafile has 4 bytes after its last object"},
       {"compressed file going on after its last object",
-       PackedWhole(Unpacked(Contents(1, bitmap) + "tail")), "the file goes on after its last object"},
+       PackedWhole(Unpacked(Contents(1, bitmap) + "tail")),
+       "the file goes on after its last object"},
   };
   for (const Case &c : cases) {
     char why[256] = "";
@@ -523,8 +537,10 @@ TEST_F(DatafileCheck, CutFilesAreAllRejected) {
   std::string sampledPacked = PackedWhole(sampler);
   std::vector<Job> jobs;
   for (const std::string *f : {&real, &packed, &sampler, &sampledPacked}) {
-    const char *name = f == &real ? "veldrak.dat" : f == &packed ? "compressed veldrak.dat"
-                       : f == &sampler ? "sampler" : "compressed sampler";
+    const char *name = f == &real      ? "veldrak.dat"
+                       : f == &packed  ? "compressed veldrak.dat"
+                       : f == &sampler ? "sampler"
+                                       : "compressed sampler";
     std::vector<Job> cuts = Cuts(name, *f, CutPoints(f->size(), 1024));
     jobs.insert(jobs.end(), cuts.begin(), cuts.end());
   }
@@ -561,7 +577,8 @@ TEST_F(WaveCheck, IntactWavesPassAndLoad) {
   } cases[] = {
       {"veldrak.wav", real},
       {"8-bit mono", Wave(1, 1, 22050, 8, Tone(300))},
-      {"16-bit stereo after a LIST chunk", Wave(1, 2, 44100, 16, Tone(400), "LIST" + Le32(6) + "notes!")},
+      {"16-bit stereo after a LIST chunk",
+       Wave(1, 2, 44100, 16, Tone(400), "LIST" + Le32(6) + "notes!")},
   };
   std::vector<Job> jobs;
   for (const Case &c : cases) {
@@ -587,17 +604,22 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
       {"too short for a header", "RIFF", "not a RIFF WAVE file"},
       {"data chunk past the end", good.substr(0, 40) + Le32(200) + good.substr(44),
        "its data chunk holds 200 bytes, but only 100 follow"},
-      {"cut inside its sound", good.substr(0, good.size() - 10), "its data chunk holds 100 bytes, but only 90 follow"},
+      {"cut inside its sound", good.substr(0, good.size() - 10),
+       "its data chunk holds 100 bytes, but only 90 follow"},
       {"not PCM", Wave(3, 1, 22050, 8, Tone(100)), "format 3, not plain PCM"},
       {"three channels", Wave(1, 3, 22050, 8, Tone(99)), "3 channels"},
       {"12-bit samples", Wave(1, 1, 22050, 12, Tone(100)), "samples are 12 bits"},
       {"no rate", Wave(1, 1, 0, 8, Tone(100)), "sample rate is 0 Hz"},
-      {"fmt chunk too short", "RIFF" + Le32(4 + 8 + 14 + 8 + 4) + "WAVEfmt " + Le32(14) + fmt16.substr(0, 14) + "data" + Le32(4) + "abcd",
+      {"fmt chunk too short",
+       "RIFF" + Le32(4 + 8 + 14 + 8 + 4) + "WAVEfmt " + Le32(14) + fmt16.substr(0, 14) + "data" +
+           Le32(4) + "abcd",
        "fmt chunk is only 14 bytes"},
-      {"data before fmt", "RIFF" + Le32(4 + 12 + 24) + "WAVEdata" + Le32(4) + "abcdfmt " + Le32(16) + fmt16,
+      {"data before fmt",
+       "RIFF" + Le32(4 + 12 + 24) + "WAVEdata" + Le32(4) + "abcdfmt " + Le32(16) + fmt16,
        "data chunk comes before any fmt chunk"},
       {"no data chunk", "RIFF" + Le32(4 + 24) + "WAVEfmt " + Le32(16) + fmt16, "no data chunk"},
-      {"chunk past the end", "RIFF" + Le32(4 + 8 + 3) + "WAVELIST" + Le32(1000) + "abc", "its LIST chunk holds 1000 bytes"},
+      {"chunk past the end", "RIFF" + Le32(4 + 8 + 3) + "WAVELIST" + Le32(1000) + "abc",
+       "its LIST chunk holds 1000 bytes"},
   };
   for (const Case &c : cases) {
     char why[256] = "";
@@ -617,8 +639,10 @@ TEST_F(WaveCheck, DamagedWavesNeverCrashOrHang) {
   // file; chunks after the sound are never read.
   size_t sound = real.find("data");
   ASSERT_NE(sound, std::string::npos);
-  size_t soundEnd = sound + 8 + ((unsigned char)real[sound + 4] | (unsigned char)real[sound + 5] << 8 |
-                                 (unsigned char)real[sound + 6] << 16 | (size_t)(unsigned char)real[sound + 7] << 24);
+  size_t soundEnd =
+      sound + 8 +
+      ((unsigned char)real[sound + 4] | (unsigned char)real[sound + 5] << 8 |
+       (unsigned char)real[sound + 6] << 16 | (size_t)(unsigned char)real[sound + 7] << 24);
   std::vector<size_t> inside, after;
   // Its header is 44 bytes.
   for (size_t n : CutPoints(real.size(), 128)) (n < soundEnd ? inside : after).push_back(n);

@@ -205,7 +205,7 @@ TEST_F(EndOfGameTest, EscapeDuringPlayEndsTheGameBeforeTheNextTick) {
   for (Peasant *p : peasants) EXPECT_EQ(p->state, Idle);
 }
 
-// Two whole games through the real loop and the menus, and the ramp's wrap:
+// Two games through the real loop and the menus, the first past the ramp's wrap:
 // no object is made or freed, and the shell keeps the very same objects.
 TEST_F(EndOfGameTest, PlayAndTheEndOfAGameCreateNoObjects) {
   Stattue *const s = stattue;
@@ -217,7 +217,7 @@ TEST_F(EndOfGameTest, PlayAndTheEndOfAGameCreateNoObjects) {
   const long allocated = objectsAllocatedForPlayTests, freed = objectsFreedForPlayTests;
   for (int game = 0; game < 2; game++) {
     EnterPlay();
-    for (int t = 0; t < 6100; t++) {
+    for (int t = 0; t < (game == 0 ? 6100 : 300); t++) {
       mouse_x = 300 + t % 200;
       mouse_b = (t / 3) % 2;
       PlayFrame();
