@@ -198,7 +198,9 @@ BITMAP *DrawScoreScreen() {
 }
 
 BITMAP *DrawStatusBar() {
-  BITMAP *bmp = NewOverlay();
+  // Only as tall as its plaques: the game draws it masked on every play frame,
+  // and the library's masked draw costs every pixel, transparent or not.
+  BITMAP *bmp = NewPicture(ScreenW, 56);
   Plaque(bmp, 6, 4, 104, 54, "Score", ScoreX, ScoreY);
   Plaque(bmp, 686, 4, 794, 54, "Statue", HealthX, HealthY);
   // Little signs before the numbers: a bolt for the score, a bust for health.

@@ -45,7 +45,7 @@ struct Size {
 const Size sizes[] = {{BackgroundIndex, 800, 320}, {BoltSheetIndex, 384, 270}, {MainMenuIndex, 800, 320},
                       {AttackSheetIndex, 96, 32},  {RunningSheetIndex, 416, 32}, {ShockedSheetIndex, 224, 32},
                       {PrologueIndex, 800, 320},   {ScoreScreenIndex, 800, 320}, {StatueSheetIndex, 960, 128},
-                      {StatusBarIndex, 800, 320}};
+                      {StatusBarIndex, 800, 56}};
 
 TEST_F(AssetContracts, EveryPictureIsA32BitBitmapOfItsSize) {
   for (const Size &s : sizes) {
