@@ -27,6 +27,10 @@ int main() {
   gameRunning = 1;
   set_mouse_sprite(mousecursor);
   install_int(timer1, 1000);
+  // Each frame's copy to the window would paint over a pointer that the library
+  // draws itself, so a pointer standing still would vanish: let the window
+  // system draw it where it can.
+  enable_hardware_cursor();
   show_mouse(screen);
 
   RunOuterLoop();
