@@ -80,6 +80,65 @@ class ChunkStream : public Stream {
   long left_;
 };
 
+// The library's decoder starts with a window whose last F bytes hold whatever
+// the heap held, so a damaged stream that copies from them unpacks differently
+// from one run to the next: here and in load_datafile alike. A sound stream
+// never does, since the packer only matches bytes already unpacked or the
+// zeroed part of the window. This follows the stream's own parse to catch it.
+class LzssGuard {
+ public:
+  LzssGuard() {
+    for (int i = 0; i < N; i++) written_[i] = i < N - F;
+  }
+  void Feed(const unsigned char *p, long n) {
+    for (long k = 0; k < n && !unsure_; k++) Byte(p[k]);
+  }
+  bool Unsure() const { return unsure_; }
+
+ private:
+  static const int N = 4096, F = 18, Threshold = 2;
+
+  void Byte(unsigned c) {
+    if (state_ == Boundary) {
+      // Every item shifts the flags; when they run out, this byte is the next eight.
+      if (((flags_ >>= 1) & 256) == 0) {
+        flags_ = c | 0xFF00;
+        state_ = ItemStart;
+        return;
+      }
+      state_ = ItemStart;
+    }
+    if (state_ == ItemStart) {
+      if (flags_ & 1) {
+        Put();
+        state_ = Boundary;
+      } else {
+        first_ = c;
+        state_ = CopySecond;
+      }
+      return;
+    }
+    int from = first_ | (c & 0xF0) << 4;
+    int count = (int)(c & 0x0F) + Threshold + 1;
+    for (int k = 0; k < count; k++) {
+      if (!written_[(from + k) & (N - 1)]) unsure_ = true;
+      Put();
+    }
+    state_ = Boundary;
+  }
+  void Put() {
+    written_[r_] = true;
+    r_ = (r_ + 1) & (N - 1);
+  }
+
+  bool written_[N];
+  int r_ = N - F;
+  unsigned flags_ = 0;
+  unsigned first_ = 0;
+  enum { Boundary, ItemStart, CopySecond } state_ = Boundary;
+  bool unsure_ = false;
+};
+
 // Unpacks an individually compressed object with the library's own decoder, so
 // a damaged stream unpacks here exactly as it would in load_datafile. The
 // decoder pulls its input through a PACKFILE that reads the stored bytes only.
@@ -88,7 +147,7 @@ class LzssStream : public Stream {
   LzssStream(ChunkStream &packed, long size) : packed_(packed), size_(size), left_(size) {
     static const PACKFILE_VTABLE table = {Close,  Getc,  Ungetc, Fread, Putc,
                                           Fwrite, Fseek, Feof,   Ferror};
-    input_ = pack_fopen_vtable(&table, &packed_);
+    input_ = pack_fopen_vtable(&table, this);
     unpacker_ = create_lzss_unpack_data();
   }
   ~LzssStream() override {
@@ -109,22 +168,25 @@ class LzssStream : public Stream {
   long Size() const { return size_; }
   // The stored bytes ran out before the unpacked size was reached.
   bool Starved() const { return left_ > 0 && packed_.Left() == 0; }
+  bool Unsure() const { return guard_.Unsure(); }
 
  private:
-  static ChunkStream &In(void *p) { return *static_cast<ChunkStream *>(p); }
   static int Close(void *) { return 0; }
   static int Getc(void *p) {
     unsigned char c;
-    return In(p).Read(&c, 1) == 1 ? c : EOF;
+    return Fread(&c, 1, p) == 1 ? c : EOF;
   }
   static int Ungetc(int, void *) { return EOF; }
   static long Fread(void *dst, long n, void *p) {
-    return In(p).Read(static_cast<unsigned char *>(dst), n);
+    LzssStream &self = *static_cast<LzssStream *>(p);
+    long got = self.packed_.Read(static_cast<unsigned char *>(dst), n);
+    self.guard_.Feed(static_cast<unsigned char *>(dst), got);
+    return got;
   }
   static int Putc(int, void *) { return EOF; }
   static long Fwrite(const void *, long, void *) { return 0; }
   static int Fseek(void *, int) { return -1; }
-  static int Feof(void *p) { return In(p).Left() == 0; }
+  static int Feof(void *p) { return static_cast<LzssStream *>(p)->packed_.Left() == 0; }
   static int Ferror(void *) { return 0; }
 
   ChunkStream &packed_;
@@ -132,6 +194,7 @@ class LzssStream : public Stream {
   long left_;
   PACKFILE *input_ = NULL;
   LZSS_UNPACK_DATA *unpacker_ = NULL;
+  LzssGuard guard_;
 };
 
 // Each nesting level costs stack here and in the library's loader, which
@@ -351,6 +414,8 @@ bool DatafileWalk::Object(Stream &s, int depth, int32_t type) {
   frame.chunk = &packed;
   frame.lzss = &plain;
   bool ok = Content(plain, depth, type);
+  if (ok && plain.Unsure())
+    ok = Fail("%s's compressed bytes copy from parts never unpacked", Name(depth_));
   // The library's decoder stops when it has the unpacked size; bytes of this
   // object left unread would be taken for the next one.
   if (ok && packed.Left() != 0)
@@ -482,6 +547,21 @@ int WaveFile(PACKFILE *f, long long fileSize, char *why, size_t size) {
   }
 }
 
+// A file compressed as a whole is one stream after its mark.
+bool WholeStreamIsSure(const char *path) {
+  FILE *f = fopen(path, "rb");
+  if (!f) return false;
+  LzssGuard guard;
+  unsigned char block[65536];
+  size_t got = fread(block, 1, 4, f);
+  while (got > 0 && !guard.Unsure()) {
+    got = fread(block, 1, sizeof block, f);
+    guard.Feed(block, (long)got);
+  }
+  fclose(f);
+  return !guard.Unsure();
+}
+
 }  // namespace
 
 int CheckDatafile(const char *path, char *why, size_t size) {
@@ -504,6 +584,10 @@ int CheckDatafile(const char *path, char *why, size_t size) {
   int32_t magic = got == 4 ? Be32(mark) : 0;
   if (magic != (int32_t)F_PACK_MAGIC && magic != (int32_t)F_NOPACK_MAGIC) {
     Say(why, size, "it is not an Allegro datafile");
+    return 0;
+  }
+  if (magic == (int32_t)F_PACK_MAGIC && !WholeStreamIsSure(path)) {
+    Say(why, size, "its compressed bytes copy from parts never unpacked");
     return 0;
   }
   long left = -1;

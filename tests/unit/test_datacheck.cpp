@@ -6,6 +6,7 @@
 // to run the same sweeps over many more copies.
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -205,6 +206,10 @@ struct Result {
 
 // The child's whole life: write the copy, check it, load it if it passed.
 [[noreturn]] void RunChild(const Job &job, Kind kind) {
+  // Fresh heap blocks filled with a different byte in each child: whatever a
+  // damaged file makes the library read before it was written shows up as
+  // disagreement between children instead of hiding behind one heap's luck.
+  mallopt(M_PERTURB, 1 + getpid() % 254);
   std::string path = ScratchPath(std::to_string(getpid()) + (kind == WaveKind ? ".wav" : ".dat"));
   if (!WriteAll(path, job.make())) _exit(20);
   char why[256];
@@ -504,6 +509,14 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
        "object 0 is of type 'FONT'"},
       {"bytes after the last object", good + "tail",
        "the datafile has 4 bytes after its last object"},
+      // The first step copies three bytes from the window's last part, which
+      // the library's decoder never clears: what they unpack to is chance.
+      {"compressed file copying from the unset window", std::string("slh!\x00\xF0\xF0", 7),
+       "its compressed bytes copy from parts never unpacked"},
+      {"compressed object copying from the unset window",
+       Unpacked(Contents(1, Object(DAT_DATA, Be32(3) + Be32((uint32_t)-3) +
+                                                 std::string("\x00\xF0\xF0", 3)))),
+       "object 0's compressed bytes copy from parts never unpacked"},
       {"compressed file going on after its last object",
        PackedWhole(Unpacked(Contents(1, bitmap) + "tail")),
        "the file goes on after its last object"},
