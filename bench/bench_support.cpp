@@ -1,13 +1,12 @@
 #include "bench_support.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 
+#include "alloc_counter.h"
 #include "assets.h"
 #include "play.h"
 #include "shell.h"
@@ -20,68 +19,11 @@ void EnterRunDir() {
 }
 
 namespace heap {
-namespace {
-std::atomic<int> armed(0);
-std::atomic<long> here(0), elsewhere(0);
-// Initial-exec TLS of the program itself: readable from inside malloc.
-thread_local bool watched = false;
-
-inline void Note() {
-  if (!armed.load(std::memory_order_relaxed)) return;
-  (watched ? here : elsewhere).fetch_add(1, std::memory_order_relaxed);
-}
-}  // namespace
-
-void Arm() {
-  watched = true;
-  here = 0;
-  elsewhere = 0;
-  armed = 1;
-}
-void Disarm() { armed = 0; }
-long OnThisThread() { return here.load(); }
-long OnOtherThreads() { return elsewhere.load(); }
+void Arm() { alloc_counter::Start(); }
+void Disarm() { alloc_counter::Stop(); }
+long OnThisThread() { return alloc_counter::allocations.load(); }
+long OnOtherThreads() { return alloc_counter::elsewhere.load(); }
 }  // namespace heap
-
-// glibc's own entry points; defining malloc here puts the library's calls,
-// and operator new's, through the counter.
-extern "C" {
-void *__libc_malloc(size_t);
-void *__libc_calloc(size_t, size_t);
-void *__libc_realloc(void *, size_t);
-void __libc_free(void *);
-void *__libc_memalign(size_t, size_t);
-
-void *malloc(size_t size) noexcept {
-  heap::Note();
-  return __libc_malloc(size);
-}
-void *calloc(size_t count, size_t size) noexcept {
-  heap::Note();
-  return __libc_calloc(count, size);
-}
-void *realloc(void *p, size_t size) noexcept {
-  heap::Note();
-  return __libc_realloc(p, size);
-}
-void free(void *p) noexcept { __libc_free(p); }
-void *memalign(size_t alignment, size_t size) noexcept {
-  heap::Note();
-  return __libc_memalign(alignment, size);
-}
-void *aligned_alloc(size_t alignment, size_t size) noexcept {
-  heap::Note();
-  return __libc_memalign(alignment, size);
-}
-int posix_memalign(void **out, size_t alignment, size_t size) noexcept {
-  if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
-  heap::Note();
-  void *p = __libc_memalign(alignment, size);
-  if (!p) return ENOMEM;
-  *out = p;
-  return 0;
-}
-}
 
 namespace {
 int Check(FILE *out, const char *name, BITMAP *b, int expected) {

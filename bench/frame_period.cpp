@@ -50,37 +50,10 @@ struct Stats {
   }
 };
 
-// The frame's own steps, as shell.cpp runs them, cut where the rest falls.
+// The rest's own bookkeeping, without the rest, which is timed apart.
 void PaceCounters() {
   ticks += 1;
   resting = 0;
-}
-void Present() {
-  unscare_mouse();
-  acquire_screen();
-  blit(buffer, screen, 0, 0, 0, 0, 800, 320);
-  release_screen();
-}
-void MenuBeforeRest() {
-  mx = (float)mouse_x;
-  my = (float)mouse_y;
-  SampleButton();
-  menu->UpdateMenu((int)mx, (int)my, mb);
-  KeepPressEdge();
-  scare_mouse();
-  DrawMenu();
-  if (menu->startGame == 1) gameState = 1;
-  if (menu->quitRequested == 1) gameRunning = 0;
-}
-void MenuAfterRest() { Present(); }
-void PlayBeforeRest() {
-  PlayTick();
-  scare_mouse();
-  DrawPlayField();
-}
-void PlayAfterRest() {
-  DrawPlayNumbers();
-  Present();
 }
 
 struct Mode {
@@ -267,7 +240,7 @@ int main(int argc, char **argv) {
   rest(100);
 
   bool allOk = depthMismatches == 0;
-  Mode menuMode = {"menu frames (main menu)", MenuFrame, MenuBeforeRest, MenuAfterRest, KeepMenu};
+  Mode menuMode = {"menu frames (main menu)", MenuFrame, MenuFrameBeforeRest, Present, KeepMenu};
   Result menuResult = Measure(menuMode, frames);
   Report(menuMode, menuResult, frames, &allOk);
 
@@ -275,8 +248,8 @@ int main(int argc, char **argv) {
   menu->startGame = 1;
   gameState = 1;
   mouseStillPressed = 1;
-  Mode playMode = {"play frames (30 peasants out, bolt cycling)", PlayFrame, PlayBeforeRest,
-                   PlayAfterRest, KeepPlay};
+  Mode playMode = {"play frames (30 peasants out, bolt cycling)", PlayFrame, PlayFrameBeforeRest,
+                   PlayFrameAfterRest, KeepPlay};
   Result playResult = Measure(playMode, frames);
   Report(playMode, playResult, frames, &allOk);
   printf("\n%s\n", allOk ? "all goals met" : "some goal missed");

@@ -63,13 +63,13 @@ void SampleButton() {
 
 void KeepPressEdge() { mouseStillPressed = mouseReleased == 0 ? 1 : 0; }
 
-static void Pace() {
+void Pace() {
   ticks += 1;
   resting = 0;
   rest_callback(14, rest1);
 }
 
-static void Present() {
+void Present() {
   unscare_mouse();
   acquire_screen();
   blit(buffer, screen, 0, 0, 0, 0, 800, 320);
@@ -95,7 +95,7 @@ void PrintNumber(int x, int y, int value) {
   textout_ex(buffer, font, text, x, y, makecol(0, 0, 0), textBackground);
 }
 
-void MenuFrame() {
+void MenuFrameBeforeRest() {
   mx = (float)mouse_x;
   my = (float)mouse_y;
   SampleButton();
@@ -105,17 +105,29 @@ void MenuFrame() {
   DrawMenu();
   if (menu->startGame == 1) gameState = 1;
   if (menu->quitRequested == 1) gameRunning = 0;
+}
+
+void MenuFrame() {
+  MenuFrameBeforeRest();
   Pace();
   Present();
 }
 
-void PlayFrame() {
+void PlayFrameBeforeRest() {
   PlayTick();
   scare_mouse();
   DrawPlayField();
-  Pace();
+}
+
+void PlayFrameAfterRest() {
   DrawPlayNumbers();
   Present();
+}
+
+void PlayFrame() {
+  PlayFrameBeforeRest();
+  Pace();
+  PlayFrameAfterRest();
 }
 
 void RunOuterLoop() {

@@ -44,6 +44,14 @@ void KeepPressEdge();
 void PrintNumber(int x, int y, int value);
 
 void DrawMenu();
+
+// A frame is its work, the 14 ms rest and the copy to the window; the parts
+// are apart so the frame's cost can be measured without its rest.
+void Pace();
+void Present();
+void MenuFrameBeforeRest();
+void PlayFrameBeforeRest();
+void PlayFrameAfterRest();
 void MenuFrame();
 void PlayFrame();
 void RunOuterLoop();

@@ -38,35 +38,53 @@ namespace alloc_counter {
 inline std::atomic<int> counting(0);
 inline std::atomic<long> allocations(0);
 inline std::atomic<long> frees(0);
+// Allocations by other threads while a region is open: the library's own
+// threads (input, sound) keep running beside a frame in a real window.
+inline std::atomic<long> elsewhere(0);
+// Initial-exec TLS of the program itself: readable from inside malloc.
+inline thread_local bool onRegionThread = false;
 
 // A place for a debugger to stop on the first counted allocation:
 // gdb -ex 'break alloc_counter::AllocationSeen' shows who asked for it.
 __attribute__((noinline)) inline void AllocationSeen() { asm volatile(""); }
 
 inline void NoteAllocation() {
-  if (counting.load(std::memory_order_relaxed)) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    AllocationSeen();
+  if (!counting.load(std::memory_order_relaxed)) return;
+  if (!onRegionThread) {
+    elsewhere.fetch_add(1, std::memory_order_relaxed);
+    return;
   }
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  AllocationSeen();
 }
 
 inline void NoteFree() {
-  if (counting.load(std::memory_order_relaxed)) frees.fetch_add(1, std::memory_order_relaxed);
+  if (counting.load(std::memory_order_relaxed) && onRegionThread)
+    frees.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Opens a counted region for its lifetime; the counts start from 0 each time.
+// The counts start from 0 at each Start and keep their values after Stop.
+inline void Start() {
+  allocations = 0;
+  frees = 0;
+  elsewhere = 0;
+  onRegionThread = true;
+  counting = 1;
+}
+
+inline void Stop() {
+  counting = 0;
+  onRegionThread = false;
+}
+
+// Opens a counted region on this thread for its lifetime.
 class CountedRegion {
 public:
-  CountedRegion() {
-    allocations = 0;
-    frees = 0;
-    counting = 1;
-  }
-  ~CountedRegion() { counting = 0; }
+  CountedRegion() { Start(); }
+  ~CountedRegion() { Stop(); }
   CountedRegion(const CountedRegion &) = delete;
   CountedRegion &operator=(const CountedRegion &) = delete;
 };
-
 
 }  // namespace alloc_counter
 
