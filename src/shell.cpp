@@ -144,9 +144,13 @@ void RunOuterLoop() {
 }
 
 int StartupFailed(const char *message, const char *detail) {
-  if (detail && detail[0])
-    allegro_message("%s\n%s\n", message, detail);
+  const char *sep = detail && detail[0] ? "\n" : "";
+  if (!detail) detail = "";
+  // Without a running library its message would go to standard output; an
+  // error belongs on standard error.
+  if (!system_driver)
+    fprintf(stderr, "%s%s%s\n", message, sep, detail);
   else
-    allegro_message("%s\n", message);
+    allegro_message("%s%s%s\n", message, sep, detail);
   return 1;
 }
