@@ -55,3 +55,15 @@ Rgb PixelAt(BITMAP *bmp, int x, int y) {
 bool IsMask(BITMAP *bmp, int x, int y) {
   return getpixel(bmp, x, y) == (int)bitmap_mask_color(bmp);
 }
+
+Ink CountInk(BITMAP *bmp, int x0, int y0, int w, int h) {
+  const Rgb black{0, 0, 0}, cell{232, 242, 151};
+  Ink ink{0, 0};
+  for (int y = y0; y < y0 + h; y++)
+    for (int x = x0; x < x0 + w; x++) {
+      Rgb p = PixelAt(bmp, x, y);
+      ink.inks += p == black;
+      ink.cells += p == cell;
+    }
+  return ink;
+}

@@ -21,4 +21,11 @@ struct Rgb {
 Rgb PixelAt(BITMAP *bmp, int x, int y);
 bool IsMask(BITMAP *bmp, int x, int y);
 
+// A printed number's cells: how many pixels of the w x h area at (x, y) are
+// black ink and how many the cell colour.
+struct Ink {
+  int inks, cells;
+};
+Ink CountInk(BITMAP *bmp, int x, int y, int w, int h);
+
 #endif

@@ -50,15 +50,9 @@ TEST_F(MenuFrameTest, TheScoreScreenPrintsTheLastGamesTally) {
   menu->screen = ScoreScreen;
   score = 7;
   MenuFrame();
-  const Rgb black{0, 0, 0}, cell{232, 242, 151};
-  int inks = 0;
-  for (int y = 157; y < 165; y++)
-    for (int x = 384; x < 392; x++) {
-      Rgb p = PixelAt(screen, x, y);
-      ASSERT_TRUE(p == black || p == cell) << x << "," << y;
-      inks += p == black;
-    }
-  EXPECT_GT(inks, 4);
+  Ink digit = CountInk(screen, 384, 157, 8, 8);
+  EXPECT_EQ(digit.inks + digit.cells, 64);
+  EXPECT_GT(digit.inks, 4);
   // A one-digit score leaves the rest of the picture as it is.
   EXPECT_EQ(PixelAt(screen, 392, 160), PixelAt(IsMask(scorescreen, 392, 160) ? bg : scorescreen, 392, 160));
   EXPECT_EQ(PixelAt(screen, 383, 160), PixelAt(IsMask(scorescreen, 383, 160) ? bg : scorescreen, 383, 160));

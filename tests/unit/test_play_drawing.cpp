@@ -249,17 +249,10 @@ TEST_F(PlayDrawingTest, HealthAndScoreArePrintedOverTheStatusBar) {
   EXPECT_EQ(Mismatches(buffer, expected), 0);
   EXPECT_EQ(Mismatches(screen, expected), 0);
   // The cells really are black ink on the cell colour.
-  const Rgb black{0, 0, 0}, cell{232, 242, 151};
-  int inks = 0, cells = 0;
-  for (int y = 37; y < 45; y++)
-    for (int x = 728; x < 744; x++) {
-      Rgb p = PixelAt(screen, x, y);
-      inks += p == black;
-      cells += p == cell;
-    }
-  EXPECT_EQ(inks + cells, 16 * 8);
-  EXPECT_GT(inks, 8);
-  EXPECT_GT(cells, 8);
+  Ink health = CountInk(screen, 728, 37, 16, 8);
+  EXPECT_EQ(health.inks + health.cells, 16 * 8);
+  EXPECT_GT(health.inks, 8);
+  EXPECT_GT(health.cells, 8);
 }
 
 // Nothing of a longer number survives a shorter one: the bar is drawn anew.
@@ -316,16 +309,9 @@ TEST_F(PlayDrawingTest, ScoreScreenPrintsTheTallyBlackOnTheCellColour) {
   Paint(expected, scorescreen, 0, 0, false);
   PrintExpected(384, 157, 316);
   EXPECT_EQ(Mismatches(screen, expected), 0);
-  const Rgb black{0, 0, 0}, cell{232, 242, 151};
-  int inks = 0, cells = 0;
-  for (int y = 157; y < 165; y++)
-    for (int x = 384; x < 408; x++) {
-      Rgb p = PixelAt(screen, x, y);
-      inks += p == black;
-      cells += p == cell;
-    }
-  EXPECT_EQ(inks + cells, 24 * 8);
-  EXPECT_GT(inks, 12);
+  Ink number = CountInk(screen, 384, 157, 24, 8);
+  EXPECT_EQ(number.inks + number.cells, 24 * 8);
+  EXPECT_GT(number.inks, 12);
 }
 
 }  // namespace
