@@ -1,40 +1,12 @@
-#include <gtest/gtest.h>
+// Counts the heap for this whole test program, the library's calls included.
+#include "alloc_counter.h"
 
-#include <cstdlib>
-#include <new>
+#include <gtest/gtest.h>
 
 #include "assets.h"
 #include "headless.h"
 #include "play.h"
 #include "shell.h"
-
-// Every C++ allocation in this test program passes through these, so a test can
-// tell that play and the end of a game create and destroy no objects.
-namespace {
-long objectsAllocatedForPlayTests = 0;
-long objectsFreedForPlayTests = 0;
-}  // namespace
-
-void *operator new(std::size_t size) {
-  objectsAllocatedForPlayTests++;
-  if (void *p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void *operator new[](std::size_t size) {
-  objectsAllocatedForPlayTests++;
-  if (void *p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept {
-  if (p) objectsFreedForPlayTests++;
-  std::free(p);
-}
-void operator delete[](void *p) noexcept {
-  if (p) objectsFreedForPlayTests++;
-  std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void *p, std::size_t) noexcept { operator delete[](p); }
 
 namespace {
 
@@ -214,7 +186,7 @@ TEST_F(EndOfGameTest, PlayAndTheEndOfAGameCreateNoObjects) {
   Peasant *p[numberOfPeasants];
   for (int i = 0; i < numberOfPeasants; i++) p[i] = peasants[i];
 
-  const long allocated = objectsAllocatedForPlayTests, freed = objectsFreedForPlayTests;
+  alloc_counter::Start();
   for (int game = 0; game < 2; game++) {
     EnterPlay();
     for (int t = 0; t < (game == 0 ? 6100 : 300); t++) {
@@ -231,8 +203,8 @@ TEST_F(EndOfGameTest, PlayAndTheEndOfAGameCreateNoObjects) {
     RunOuterLoop();
     for (int f = 0; f < 10; f++) MenuFrame();
   }
-  const long madeInPlay = objectsAllocatedForPlayTests - allocated;
-  const long freedInPlay = objectsFreedForPlayTests - freed;
+  alloc_counter::Stop();
+  const long madeInPlay = alloc_counter::allocations, freedInPlay = alloc_counter::frees;
 
   EXPECT_EQ(madeInPlay, 0);
   EXPECT_EQ(freedInPlay, 0);
@@ -244,11 +216,11 @@ TEST_F(EndOfGameTest, PlayAndTheEndOfAGameCreateNoObjects) {
 
 // The counter sees the objects the shell makes, so a zero above means something.
 TEST_F(EndOfGameTest, AllocationCounterSeesTheShellsObjects) {
-  const long allocated = objectsAllocatedForPlayTests, freed = objectsFreedForPlayTests;
+  alloc_counter::Start();
   DestroyObjects();
   CreateObjects();
-  const long made = objectsAllocatedForPlayTests - allocated;
-  const long gone = objectsFreedForPlayTests - freed;
+  alloc_counter::Stop();
+  const long made = alloc_counter::allocations, gone = alloc_counter::frees;
   EXPECT_EQ(made, 3 + numberOfPeasants);
   EXPECT_EQ(gone, 3 + numberOfPeasants);
 }
