@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "abrupt.h"
 #include "assets.h"
 #include "shell.h"
 
@@ -10,6 +11,7 @@ int main() {
   // The macro hands the library the version of the headers we were built with.
   if (allegro_init() != 0)
     return StartupFailed("Cannot start the Allegro library: no display could be opened.");
+  PrepareAbruptEnds();
   if (install_keyboard() != 0) return StartupFailed("Cannot use the keyboard.");
   if (install_mouse() < 0) return StartupFailed("Cannot use the mouse.");
   if (install_timer() != 0) return StartupFailed("Cannot start the timer.");

@@ -59,10 +59,7 @@ e2e_cleanup() {
   trap - EXIT INT TERM HUP
   [ "$status" -eq 0 ] || E2E_FAILED=1
   e2e_stop_game
-  if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
-  fi
+  e2e_stop_x
   if [ "$E2E_FAILED" = 1 ]; then
     for ppm in "$T"/*.ppm; do
       [ -f "$ppm" ] && pnmtopng <"$ppm" >"${ppm%.ppm}.png" 2>/dev/null
@@ -123,6 +120,20 @@ e2e_start_x() {
   export DISPLAY
 }
 
+# e2e_stop_x [SIGNAL]: ends this test's X server by SIGNAL (TERM by default)
+# and waits for it. A server killed outright leaves its lock and socket
+# behind; they go too, so the number is free again.
+e2e_stop_x() {
+  [ -n "$XVFB_PID" ] || return 0
+  kill -s "${1:-TERM}" "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  n=${DISPLAY#:}
+  if [ -e "/tmp/.X$n-lock" ] && [ "$(tr -d ' \n' <"/tmp/.X$n-lock")" = "$XVFB_PID" ]; then
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+  fi
+  XVFB_PID=
+}
+
 # --- homes: where ALSA looks for its settings -------------------------------
 
 # e2e_sound_home DIR: the default sound device writes everything played into
@@ -156,7 +167,9 @@ EOF
 # --- the game ---------------------------------------------------------------
 
 # e2e_start_game HOME DIR [EXE]: runs the game in DIR with HOME; sets GAME_PID.
-# Its exit status lands in $T/game.rc, its output in $T/game.out.
+# Its exit status lands in $T/game.rc, its standard output in $T/game.out, its
+# standard error in $T/game.err, and the shell's word on a death by a signal
+# ("Aborted", "Terminated") in $T/game.death.
 e2e_start_game() {
   rm -f "$T/game.pid" "$T/game.rc" "$T/game.rc.new"
   # Out of the way, so the game starts with the pointer outside its window.
@@ -165,7 +178,8 @@ e2e_start_game() {
     cd "$2" || exit 1
     # Nothing from the caller's own settings may reach the library or ALSA.
     env -u ALLEGRO -u XDG_CONFIG_HOME -u ALSA_CONFIG_PATH HOME="$1" \
-      sh -c 'echo $$ >"$0"; exec "$@"' "$T/game.pid" "${3:-$EXE}" >>"$T/game.out" 2>&1
+      sh -c 'echo $$ >"$0"; out=$1 err=$2; shift 2; exec "$@" >>"$out" 2>>"$err"' \
+      "$T/game.pid" "$T/game.out" "$T/game.err" "${3:-$EXE}" 2>>"$T/game.death"
     echo $? >"$T/game.rc.new"
     mv "$T/game.rc.new" "$T/game.rc"
   ) &
@@ -222,7 +236,7 @@ e2e__check_running() {
   if e2e_game_ended; then
     GAME_STATUS=$(cat "$T/game.rc")
     GAME_PID=
-    e2e_fail "the game ended with status $GAME_STATUS (its output: $T/game.out)"
+    e2e_fail "the game ended with status $GAME_STATUS (its output: $T/game.out, $T/game.err, $T/game.death)"
   fi
 }
 
@@ -354,6 +368,43 @@ e2e_key() {
   xdotool keydown "$1"
   sleep 0.1
   xdotool keyup "$1"
+}
+
+# --- into play -------------------------------------------------------------------
+
+# Where peasants run: sprites 32 high from y 242.
+E2E_STRIP_Y=242
+E2E_STRIP_H=32
+
+# e2e_field_shown: a fresh dump ($T/last.ppm) shows the play field with health
+# 100 and score 0 everywhere but the strip, where peasants may already run.
+e2e_field_shown() {
+  e2e__check_running
+  e2e_dump "$T/last.ppm" || return 1
+  above=$(e2e_diff "$T/last.ppm" "$T/ref-field.ppm" 0 0 800 "$E2E_STRIP_Y")
+  below=$(e2e_diff "$T/last.ppm" "$T/ref-field.ppm" 0 $((E2E_STRIP_Y + E2E_STRIP_H)) \
+    800 $((320 - E2E_STRIP_Y - E2E_STRIP_H)))
+  [ "${above%% *}" = 0 ] && [ "${below%% *}" = 0 ]
+}
+
+# e2e_into_play: takes a game just started through Start and Continue, each
+# screen waited for, and returns once the play field shows.
+e2e_into_play() {
+  [ -s "$T/ref-field.ppm" ] || { e2e_ref mainmenu mainmenu; e2e_ref prologue prologue; e2e_ref field play 0 100; }
+  e2e_find_window
+  e2e_wait_shows mainmenu
+  e2e_click 400 128
+  e2e_wait_shows prologue
+  e2e_click 400 208
+  e2e_wait "$E2E_LIMIT" "the play field with health 100 and score 0 (last dump $T/last.ppm)" e2e_field_shown
+}
+
+# e2e_jitter MAX_MS: lets a random time of up to MAX_MS pass. It waits for
+# nothing: a test of what may go wrong at any moment of a frame lands its blow
+# at a different moment each round.
+e2e_jitter() {
+  ms=$(($(od -An -N2 -tu2 /dev/urandom) % $1))
+  sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
 }
 
 # --- the library's message box --------------------------------------------------

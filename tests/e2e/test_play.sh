@@ -5,14 +5,10 @@
 . "$(dirname "$0")/lib.sh"
 e2e_begin play "$1"
 e2e_start_x
-e2e_ref mainmenu mainmenu
-e2e_ref prologue prologue
-e2e_ref field play 0 100
 e2e_ref bare play
 
-# Where peasants run: sprites 32 high from y 242.
-STRIP_Y=242
-STRIP_H=32
+STRIP_Y=$E2E_STRIP_Y
+STRIP_H=$E2E_STRIP_H
 # The left-hand peasants stop at x 340, the right-hand ones at 429. A figure
 # with pixels in columns 357..371 is a left-hand peasant at x 326 or more, and
 # one with pixels in 429..443 a right-hand peasant at 443 or less: a bolt at
@@ -30,24 +26,11 @@ PLAY_FRAMES=$("$REFPIC" playlen "$WAV" "$E2E_RATE" 700) || e2e_fail "cannot load
 FULL_SPEED_FRAMES=$("$REFPIC" playlen "$WAV" "$E2E_RATE" 1000)
 
 e2e_start_game "$T/home" "$BUILD"
-e2e_find_window
-e2e_wait_shows mainmenu
-e2e_click 400 128
-e2e_wait_shows prologue
-e2e_click 400 208
-e2e_pointer 600 "$AIM_Y"
-
 # The play field: background, whole statue, status bar with health 100 and
 # score 0. Peasants may already be out, so the strip is left to what follows.
-field_shown() {
-  e2e__check_running
-  e2e_dump "$T/last.ppm" || return 1
-  above=$(e2e_diff "$T/last.ppm" "$T/ref-field.ppm" 0 0 800 "$STRIP_Y")
-  below=$(e2e_diff "$T/last.ppm" "$T/ref-field.ppm" 0 $((STRIP_Y + STRIP_H)) 800 $((320 - STRIP_Y - STRIP_H)))
-  [ "${above%% *}" = 0 ] && [ "${below%% *}" = 0 ]
-}
-e2e_wait "$E2E_LIMIT" "the play field with health 100 and score 0 (last dump $T/last.ppm)" field_shown
+e2e_into_play
 e2e_log "Continue starts play"
+e2e_pointer 600 "$AIM_Y"
 
 # figures DUMP X0 X1: "FIRST LAST" of each figure in those columns of the strip.
 figures() { "$REFPIC" columns "$1" "$T/ref-bare.ppm" "$STRIP_Y" "$STRIP_H" "$2" "$3" 16; }

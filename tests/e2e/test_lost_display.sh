@@ -1,0 +1,56 @@
+#!/bin/sh
+# The X server goes away during play, or another program takes the game's
+# window away: the game ends within seconds with status 1 and says why on
+# standard error, never by a signal and never hanging in the library's own
+# shutdown. Each way is tried several times, the game freshly in play each
+# time, since the faults this guards against come now and then, not always.
+. "$(dirname "$0")/lib.sh"
+e2e_begin lost_display "$1"
+e2e_sound_home "$T/home"
+ROUNDS=${E2E_LOST_ROUNDS:-4}
+# Seconds from the blow to the end of the game: far more than it takes, and far
+# less than a game left hanging would give.
+END_LIMIT=10
+
+# way HOW: takes the display or the window away as HOW says.
+way() {
+  case $1 in
+    server-term) e2e_stop_x TERM ;;
+    server-kill) e2e_stop_x KILL ;;
+    # XKillClient: the server drops the game's connection.
+    windowkill) xdotool windowkill "$WIN" ;;
+    xkill) xkill -id "$WIN" >/dev/null ;;
+    # XDestroyWindow from another client: the connection stays, the window goes.
+    windowclose) xdotool windowclose "$WIN" ;;
+  esac
+}
+
+# expected HOW: a part of what the game says on standard error.
+expected() {
+  case $1 in
+    windowclose) echo "The X server refused a request" ;;
+    *) echo "The connection to the X server was lost" ;;
+  esac
+}
+
+for how in server-term server-kill windowkill xkill windowclose; do
+  round=0
+  while [ "$round" -lt "$ROUNDS" ]; do
+    round=$((round + 1))
+    [ -n "$XVFB_PID" ] || e2e_start_x
+    rm -f "$T/game.out" "$T/game.err" "$T/game.death"
+    e2e_start_game "$T/home" "$BUILD"
+    e2e_into_play
+    e2e_jitter 500
+    way "$how"
+    e2e_wait_exit "$END_LIMIT"
+    said=$(grep -v '^ALSA lib ' "$T/game.err" 2>/dev/null)
+    [ "$GAME_STATUS" = 1 ] ||
+      e2e_fail "$how, round $round: the game ended with status $GAME_STATUS, not 1; it said: $said $(cat "$T/game.death")"
+    case $said in
+      *"$(expected "$how")"*) ;;
+      *) e2e_fail "$how, round $round: standard error does not say \"$(expected "$how")\": $said" ;;
+    esac
+    e2e_log "$how, round $round: status 1, \"$said\""
+  done
+done
