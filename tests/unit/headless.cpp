@@ -46,6 +46,13 @@ void StartGameHeadless() {
   srand(1);
 }
 
+void BringToFirstBlow(Peasant *p) {
+  p->Attack();
+  for (int i = 0; i < 391; i++) p->UpdatePeasant(0, -1000);
+  ASSERT_EQ(p->state, Attacking);
+  ASSERT_EQ(p->hitStatue, 0);
+}
+
 Rgb PixelAt(BITMAP *bmp, int x, int y) {
   int c = getpixel(bmp, x, y);
   int depth = bitmap_color_depth(bmp);

@@ -13,6 +13,11 @@ void StartHeadless();
 // and the library's input globals are cleared.
 void StartGameHeadless();
 
+class Peasant;
+// Sends a peasant out and runs it by its own rules up to the update before its
+// first blow, which then lands in the next tick.
+void BringToFirstBlow(Peasant *p);
+
 // Colour of one pixel, comparable whatever the pixel layout.
 struct Rgb {
   int r, g, b;

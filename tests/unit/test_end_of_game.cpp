@@ -64,7 +64,7 @@ TEST_F(EndOfGameTest, ResetsOnlyTheStatueThePeasantsAndTheMenu) {
   EndOfGame();
 
   EXPECT_EQ(gameState, 0);
-  EXPECT_EQ(menu->screen, ScoreScreen);
+  EXPECT_EQ(menu->screen, 2);  // the score screen, by its fixed value
   EXPECT_EQ(menu->startGame, 0);
   EXPECT_EQ(menu->quitRequested, 0);
   EXPECT_EQ(stattue->health, 100);
@@ -95,6 +95,26 @@ TEST_F(EndOfGameTest, ResetsOnlyTheStatueThePeasantsAndTheMenu) {
   EnterPlay();
   PlayFrame();
   EXPECT_EQ(score, 0);
+}
+
+// A blow that lands on a game's last tick belongs to that game: the peasant
+// goes home with it cleared, and the next game's statue loses nothing to it.
+TEST_F(EndOfGameTest, ABlowOnTheLastTickIsNotCarriedIntoTheNextGame) {
+  EnterPlay();
+  enemyDelay = 500;  // nobody else goes out in either game
+  BringToFirstBlow(peasants[7]);
+  PlayFrame();
+  ASSERT_EQ(peasants[7]->hitStatue, 1);
+  ASSERT_EQ(stattue->health, 99);
+  EndOfGame();
+  EXPECT_EQ(peasants[7]->hitStatue, 0);
+
+  EnterPlay();
+  enemyDelay = 500;
+  for (int t = 1; t <= 50; t++) {
+    PlayFrame();
+    ASSERT_EQ(stattue->health, 100) << "tick " << t << " of the next game";
+  }
 }
 
 // The last blow starts the crumbling; play goes on for 99 more ticks, kills

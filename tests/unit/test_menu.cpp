@@ -11,7 +11,8 @@ struct Point {
 };
 
 // Where a held button acts, screen by screen: the live areas are strictly inside
-// each button's rectangle.
+// each button's rectangle. With the button up, the pointer over a button does
+// nothing but mark it.
 TEST(MenuButtons, EdgesBelongToNoButton) {
   struct Case {
     int screen;
@@ -38,6 +39,8 @@ TEST(MenuButtons, EdgesBelongToNoButton) {
     EXPECT_EQ(m.overQuit, c.overQuit);
     EXPECT_EQ(m.overContinue, c.overContinue);
     EXPECT_EQ(m.screen, c.screen) << "a released button moved the screen";
+    EXPECT_EQ(m.startGame, 0) << "a released button started play";
+    EXPECT_EQ(m.quitRequested, 0) << "a released button asked to quit";
   }
 }
 
@@ -137,6 +140,26 @@ TEST(MenuReset, ClearsAllButTheQuitRequest) {
   EXPECT_EQ(m.continueButtonY, fresh.continueButtonY);
   EXPECT_EQ(m.buttonWidth, fresh.buttonWidth);
   EXPECT_EQ(m.buttonHeight, fresh.buttonHeight);
+}
+
+// The values of screen, as numbers: 0 the main menu, 1 the prologue, 2 the
+// score screen. The names alone would follow any change of the declaration.
+TEST(MenuScreens, ScreenTakesTheFixedValues) {
+  Menu m;
+  EXPECT_EQ(m.screen, 0);
+  m.UpdateMenu(400, 128, 1);  // start
+  EXPECT_EQ(m.screen, 1);
+  Menu prologue;
+  prologue.screen = 1;
+  prologue.UpdateMenu(400, 208, 1);  // continue on the prologue starts play
+  EXPECT_EQ(prologue.startGame, 1);
+  Menu scores;
+  scores.screen = 2;
+  scores.UpdateMenu(400, 208, 1);  // continue on the score screen leads back
+  EXPECT_EQ(scores.screen, 0);
+  EXPECT_EQ(scores.startGame, 0);
+  m.ResetMenu();
+  EXPECT_EQ(m.screen, 0);
 }
 
 TEST(MenuStart, OpensOnTheMainMenuWithItsButtons) {

@@ -63,10 +63,27 @@ TEST(PeasantShape, PlainClassOfSignedIntsInOrder) {
                     offsetof(Peasant, swinging) == 11 * sizeof(int) &&
                     offsetof(Peasant, hitStatue) == 12 * sizeof(int) && offsetof(Peasant, kills) == 13 * sizeof(int),
                 "field order");
-  EXPECT_EQ(Idle, 0);
-  EXPECT_EQ(Running, 1);
-  EXPECT_EQ(Attacking, 2);
-  EXPECT_EQ(Shocked, 3);
+}
+
+// The values a peasant's state takes, as numbers: the shared types fix them,
+// and the names alone would follow any change of the declaration.
+TEST(PeasantShape, StateTakesTheFixedValues) {
+  Peasant shocked = SentOut(kLeft, 100);
+  Strike(shocked);
+  Peasant home = shocked;
+  for (int n = 0; n < 20; n++) home.UpdatePeasant(kNoBolt, kFarAway);
+  const struct Row {
+    const char *when;
+    Peasant p;
+    int state;
+  } rows[] = {
+      {"made", Peasant(kRight.startX, kRight.direction), 0},
+      {"sent out", SentOut(kRight, 0), 1},
+      {"at the statue", SentOut(kRight, 372), 2},
+      {"shocked", shocked, 3},
+      {"home after the shock", home, 0},
+  };
+  for (const Row &r : rows) EXPECT_EQ(r.p.state, r.state) << r.when;
 }
 
 TEST(PeasantShape, ConstructedValues) {

@@ -48,15 +48,6 @@ protected:
     return pick;
   }
 
-  // Sends a peasant out and runs it by its own rules up to the update before
-  // its first blow, which then lands in the next tick.
-  static void BringToFirstBlow(Peasant *p) {
-    p->Attack();
-    for (int i = 0; i < 391; i++) p->UpdatePeasant(0, -1000);
-    ASSERT_EQ(p->state, Attacking);
-    ASSERT_EQ(p->hitStatue, 0);
-  }
-
   static int IdleCount() {
     int n = 0;
     for (Peasant *p : peasants) n += p->state == Idle;
@@ -208,10 +199,12 @@ TEST_F(PlayTickTest, EachLandedBlowCostsOnePointDownToZero) {
 
 // The click that leaves the prologue is still down on the first play frame; a
 // bolt needs a frame that samples the button up, then one that samples it down.
+// Only the left button counts (bit 0 of mouse_b): the right (2) and the middle
+// (4) neither make a press nor stand in the way of one.
 TEST_F(PlayTickTest, BoltStartsOnlyOnAFreshPressAfterTheContinueClick) {
   struct Case {
     const char *name;
-    std::vector<int> buttons;  // one sample per play frame
+    std::vector<int> buttons;  // mouse_b at each play frame's sample
     int boltFrame;             // first play frame showing a bolt, -1 none
   };
   const Case cases[] = {
@@ -219,6 +212,12 @@ TEST_F(PlayTickTest, BoltStartsOnlyOnAFreshPressAfterTheContinueClick) {
       {"released, pressed", {0, 1}, 1},
       {"held, released, pressed", {1, 1, 0, 1, 1}, 3},
       {"released long, pressed", {0, 0, 0, 1}, 3},
+      {"left pressed with the right held", {2, 3}, 1},
+      {"left pressed with the middle held", {4, 5}, 1},
+      {"left pressed with both others held", {6, 7}, 1},
+      {"left held on, the right let go", {3, 1, 1}, -1},
+      {"the right alone", {0, 2, 0, 2}, -1},
+      {"the middle alone", {0, 4, 0, 4}, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

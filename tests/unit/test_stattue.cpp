@@ -30,6 +30,8 @@ TEST(StattueShape, PlainClassOfEightIntsInOrder) {
   EXPECT_EQ(Snap(Stattue()), kConstructed);
 }
 
+// After every update, not only after whole turns of a ten-tick count that a
+// standing statue must not run.
 TEST(StattueStanding, NothingChangesWhileHealthIsAboveZero) {
   for (int health : {100, 37, 1}) {
     for (int frameDelay : {10, 4}) {
@@ -38,8 +40,10 @@ TEST(StattueStanding, NothingChangesWhileHealthIsAboveZero) {
       s.health = health;
       s.frameDelay = frameDelay;
       const Fields before = Snap(s);
-      for (int i = 0; i < 500; i++) s.UpdateStattue();
-      EXPECT_EQ(Snap(s), before);
+      for (int i = 1; i <= 500; i++) {
+        s.UpdateStattue();
+        ASSERT_EQ(Snap(s), before) << "update " << i;
+      }
     }
   }
 }
