@@ -60,7 +60,7 @@ TEST_F(PacingTest, EachFrameRests14MsOnceWithRest1BeforeTheCopy) {
 // How often the library calls back during each rest, standing in for its own.
 int callbacksPerRest = 0;
 void CallBack(const rest_recorder::Call &call) {
-  for (int i = 0; i < callbacksPerRest; i++) call.callback();
+  for (int i = 0; i < callbacksPerRest && call.callback; i++) call.callback();
 }
 
 // timer1, once a second: the frames of that second become framerate and the
