@@ -11,6 +11,17 @@
 
 namespace {
 
+// One menu frame's input: the pointer and mouse_b.
+struct Step {
+  int x, y, buttons;
+};
+
+void Put(const Step &s) {
+  mouse_x = s.x;
+  mouse_y = s.y;
+  mouse_b = s.buttons;
+}
+
 // Ends the test program when a scope runs too long, so a loop that never
 // reaches what would stop it fails the test instead of hanging the run.
 struct Watchdog {
@@ -146,9 +157,6 @@ TEST_F(MenuFrameTest, EscapeDoesNothingOnTheMenus) {
 // the middle (4) work nothing, and do not stop a left click from working. Nor
 // does the pointer passing over a button with the left one up.
 TEST_F(MenuFrameTest, OnlyTheLeftButtonWorksTheButtons) {
-  struct Step {
-    int x, y, buttons;  // one menu frame's pointer and mouse_b
-  };
   struct Case {
     const char *name;
     int screen;
@@ -177,9 +185,7 @@ TEST_F(MenuFrameTest, OnlyTheLeftButtonWorksTheButtons) {
     StartGameHeadless();
     menu->screen = c.screen;
     for (const Step &f : c.frames) {
-      mouse_x = f.x;
-      mouse_y = f.y;
-      mouse_b = f.buttons;
+      Put(f);
       MenuFrame();
     }
     EXPECT_EQ(menu->screen, c.screenAfter);
@@ -192,25 +198,17 @@ TEST_F(MenuFrameTest, OnlyTheLeftButtonWorksTheButtons) {
 // runs, no game ends, nothing is reset, and only the quit button ends the loop.
 // The rest of each frame moves the pointer along a path, one place a frame.
 namespace escape_path {
-struct Step {
-  int x, y, buttons;
-};
 const std::vector<Step> *path = nullptr;
 const long lastFrame = 60;  // the loop is stopped here at the latest
 
 void Walk(const rest_recorder::Call &) {
   const long next = rest_recorder::calls;  // the frame whose sample comes next
-  if (next < (long)path->size()) {
-    mouse_x = (*path)[next].x;
-    mouse_y = (*path)[next].y;
-    mouse_b = (*path)[next].buttons;
-  }
+  if (next < (long)path->size()) Put((*path)[next]);
   if (next >= lastFrame) gameRunning = 0;
 }
 }  // namespace escape_path
 
 TEST_F(MenuFrameTest, EscapeDoesNothingInTheOuterLoopsMenus) {
-  using escape_path::Step;
   struct Case {
     const char *name;
     int screen;
@@ -235,9 +233,7 @@ TEST_F(MenuFrameTest, EscapeDoesNothingInTheOuterLoopsMenus) {
     peasants[3]->kills = 4;
     escape_path::path = &c.path;
     rest_recorder::hook = escape_path::Walk;
-    mouse_x = c.path[0].x;
-    mouse_y = c.path[0].y;
-    mouse_b = c.path[0].buttons;
+    Put(c.path[0]);
     key[KEY_ESC] = 1;
     {
       // A loop that spins without running frames ends the test here.
