@@ -16,10 +16,10 @@ namespace {
 
 #ifdef ALLEGRO_WITH_XWINDOWS
 // Xlib's own handlers end the process with exit(), and the library's shutdown,
-// registered with atexit, then works on a broken connection: it aborts, or waits
-// for ever on a lock that the library's input thread holds. Whichever thread
-// finds the fault ends the process here and now, with nothing but write(2) and
-// _exit(2).
+// registered with atexit, then runs on the thread that met the fault, inside
+// Xlib, against a broken connection: it aborts or crashes there, or hangs.
+// Whichever thread finds the fault ends the process here and now, with nothing
+// but write(2) and _exit(2).
 [[noreturn]] void EndNow(const char *text, int length) {
   if (length > 0) {
     ssize_t written = write(STDERR_FILENO, text, (size_t)length);
@@ -33,13 +33,13 @@ int ConnectionLost(Display *) {
   EndNow(text, (int)sizeof text - 1);
 }
 
-// Nothing the game asks of the X server is refused while its window stands;
-// after one refusal the window is gone or going, and the game with it.
+// Xlib's default ends the game on any refused request as well; the one seen in
+// practice is a copy to a window that another program has destroyed.
 int RequestRefused(Display *, XErrorEvent *error) {
   char text[200];
   int length = snprintf(text, sizeof text,
-                        "The X server refused a request of the game (error %d, request %d.%d); "
-                        "its window is gone, and the game has ended.\n",
+                        "The X server refused a request of the game (error %d, request %d.%d), "
+                        "so its window is lost; the game has ended.\n",
                         error->error_code, error->request_code, error->minor_code);
   EndNow(text, length < (int)sizeof text ? length : (int)sizeof text - 1);
 }
