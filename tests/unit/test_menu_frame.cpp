@@ -195,8 +195,9 @@ TEST_F(MenuFrameTest, OnlyTheLeftButtonWorksTheButtons) {
 }
 
 // Escape held through menu frames run by the outer loop itself: every frame
-// runs, no game ends, nothing is reset, and only the quit button ends the loop.
-// The rest of each frame moves the pointer along a path, one place a frame.
+// runs, no game ends, nothing is reset, and the loop ends by the quit button
+// alone (on the prologue, which has none, the test stops it). Each frame's rest
+// moves the pointer on to the path's next place, for the frame after it.
 namespace escape_path {
 const std::vector<Step> *path = nullptr;
 const long lastFrame = 60;  // the loop is stopped here at the latest
