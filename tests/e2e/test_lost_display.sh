@@ -9,8 +9,8 @@ e2e_begin lost_display "$1"
 command -v xkill >/dev/null 2>&1 || e2e_fail "missing tool xkill"
 e2e_sound_home "$T/home"
 ROUNDS=${E2E_LOST_ROUNDS:-4}
-# Seconds from the blow to the end of the game: far more than it takes, and far
-# less than a game left hanging would give.
+# Seconds from the blow to the end of the game: far more than it takes; a game
+# that hangs instead fails the test here.
 END_LIMIT=10
 
 # way HOW: takes the display or the window away as HOW says.
