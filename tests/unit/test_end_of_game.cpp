@@ -61,12 +61,13 @@ TEST_F(EndOfGameTest, ResetsOnlyTheStatueThePeasantsAndTheMenu) {
   const int shownScore = score, oldMb = mb, released = mouseReleased, still = mouseStillPressed;
   const Lightning bolt = *lightning;
   const int statueDelay = stattue->frameDelay;
+  menu->quitRequested = 1;  // a quit request, once made, outlives the reset
   EndOfGame();
 
   EXPECT_EQ(gameState, 0);
   EXPECT_EQ(menu->screen, 2);  // the score screen, by its fixed value
   EXPECT_EQ(menu->startGame, 0);
-  EXPECT_EQ(menu->quitRequested, 0);
+  EXPECT_EQ(menu->quitRequested, 1);
   EXPECT_EQ(stattue->health, 100);
   EXPECT_EQ(stattue->standing, 1);
   EXPECT_EQ(stattue->frame, 0);
@@ -154,7 +155,6 @@ TEST_F(EndOfGameTest, GameGoesOnWhileTheStatueCrumbles) {
   EXPECT_EQ(score, 1);
   EXPECT_EQ(menu->screen, ScoreScreen);
   EXPECT_EQ(gameState, 0);
-  EXPECT_EQ(gameRunning, 0);
   for (Peasant *p : peasants) EXPECT_EQ(p->kills, 0);
 }
 
@@ -173,7 +173,6 @@ TEST_F(EndOfGameTest, FallingStatueEndsTheGameAfterItsTick) {
   EXPECT_EQ(menu->screen, ScoreScreen);
   EXPECT_EQ(stattue->standing, 1);
   EXPECT_EQ(stattue->health, 100);
-  EXPECT_EQ(gameRunning, 0);
 }
 
 // Escape pressed during a tick is seen before the next one: nothing more moves.

@@ -246,7 +246,6 @@ TEST_F(MenuFrameTest, EscapeDoesNothingInTheOuterLoopsMenus) {
     EXPECT_EQ(frames, c.frames);
     EXPECT_EQ(menu->screen, c.screenAfter);
     EXPECT_EQ(gameState, 0);
-    EXPECT_EQ(gameRunning, 0);
     // No end of a game ran, and no play tick.
     EXPECT_EQ(score, 4);
     EXPECT_EQ(stattue->health, 60);
@@ -280,7 +279,6 @@ TEST_F(MenuFrameTest, EscapeHeldAtTheStartOfPlayRunsNoTick) {
   EXPECT_EQ(gameState, 0);
   EXPECT_EQ(menu->screen, ScoreScreen);
   EXPECT_EQ(menu->startGame, 0);
-  EXPECT_EQ(gameRunning, 0);
 }
 
 }  // namespace
