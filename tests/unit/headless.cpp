@@ -1,6 +1,7 @@
 #include "headless.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -44,6 +45,12 @@ void StartGameHeadless() {
   mouse_b = 0;
   for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
   srand(1);
+}
+
+void RunOuterLoopWithin(unsigned seconds) {
+  alarm(seconds);
+  RunOuterLoop();
+  alarm(0);
 }
 
 void BringToFirstBlow(Peasant *p) {

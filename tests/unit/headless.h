@@ -13,6 +13,10 @@ void StartHeadless();
 // and the library's input globals are cleared.
 void StartGameHeadless();
 
+// RunOuterLoop, but a loop that fails to end, with or without running frames,
+// ends the test program after `seconds`: the test fails instead of hanging.
+void RunOuterLoopWithin(unsigned seconds);
+
 class Peasant;
 // Sends a peasant out and runs it by its own rules up to the update before its
 // first blow, which then lands in the next tick.

@@ -150,7 +150,7 @@ TEST_F(EndOfGameTest, GameGoesOnWhileTheStatueCrumbles) {
   // The fall's tick is the last: the loop runs no further tick.
   menu->quitRequested = 1;  // lets the outer loop end at its first menu frame
   const int progress = gameProgress;
-  RunOuterLoop();
+  RunOuterLoopWithin(30);
   EXPECT_EQ(gameProgress, progress);
   EXPECT_EQ(score, 1);
   EXPECT_EQ(menu->screen, ScoreScreen);
@@ -167,7 +167,7 @@ TEST_F(EndOfGameTest, FallingStatueEndsTheGameAfterItsTick) {
   stattue->frame = 9;
   stattue->frameDelay = 1;
   menu->quitRequested = 1;
-  RunOuterLoop();
+  RunOuterLoopWithin(30);
   EXPECT_EQ(gameProgress, 1);
   EXPECT_EQ(enemyDelay, 99);
   EXPECT_EQ(menu->screen, ScoreScreen);
@@ -186,7 +186,7 @@ TEST_F(EndOfGameTest, EscapeDuringPlayEndsTheGameBeforeTheNextTick) {
   menu->quitRequested = 1;
   const int progress = gameProgress, delay = enemyDelay;
   const Lightning bolt = *lightning;
-  RunOuterLoop();
+  RunOuterLoopWithin(30);
   EXPECT_EQ(gameProgress, progress);
   EXPECT_EQ(enemyDelay, delay);
   EXPECT_EQ(lightning->frame, bolt.frame);
@@ -219,7 +219,7 @@ TEST_F(EndOfGameTest, PlayAndTheEndOfAGameCreateNoObjects) {
     stattue->frameDelay = 1;
     menu->quitRequested = 1;
     gameRunning = 1;
-    RunOuterLoop();
+    RunOuterLoopWithin(30);
     for (int f = 0; f < 10; f++) MenuFrame();
   }
   alloc_counter::Stop();

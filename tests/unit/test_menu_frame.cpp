@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -22,12 +21,6 @@ void Put(const Step &s) {
   mouse_b = s.buttons;
 }
 
-// Ends the test program when a scope runs too long, so a loop that never
-// reaches what would stop it fails the test instead of hanging the run.
-struct Watchdog {
-  explicit Watchdog(unsigned seconds) { alarm(seconds); }
-  ~Watchdog() { alarm(0); }
-};
 
 class MenuFrameTest : public ::testing::Test {
 protected:
@@ -236,11 +229,7 @@ TEST_F(MenuFrameTest, EscapeDoesNothingInTheOuterLoopsMenus) {
     rest_recorder::hook = escape_path::Walk;
     Put(c.path[0]);
     key[KEY_ESC] = 1;
-    {
-      // A loop that spins without running frames ends the test here.
-      Watchdog limit(30);
-      RunOuterLoop();
-    }
+    RunOuterLoopWithin(30);
     const long frames = rest_recorder::calls;
     rest_recorder::Reset();
     EXPECT_EQ(frames, c.frames);
@@ -272,7 +261,7 @@ TEST_F(MenuFrameTest, EscapeHeldAtTheStartOfPlayRunsNoTick) {
   score = 5;
   key[KEY_ESC] = 1;
   Press(400, 208);
-  RunOuterLoop();
+  RunOuterLoopWithin(30);
   EXPECT_EQ(gameProgress, 0);
   EXPECT_EQ(enemyDelay, 100);
   EXPECT_EQ(score, 5);
