@@ -54,7 +54,7 @@ BITMAP *Compose(BITMAP *bg, BITMAP *over) {
 }
 
 // Every frame of every picture on a checkerboard, labelled with its index.
-BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon) {
+BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon, BITMAP *icon16, BITMAP *icon24) {
   const int width = 1056, gap = 6, labelH = 14;
   struct Item {
     BITMAP *bmp;
@@ -87,7 +87,7 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon) {
              pictures[i].zoom > 1 ? "  (enlarged)" : "");
     row(label, frames, pictures[i].zoom);
   }
-  row("icon 32x32  (enlarged)", {icon}, 4);
+  row("icons 32x32, 24x24, 16x16  (enlarged)", {icon, icon24, icon16}, 4);
   BITMAP *sheet = create_bitmap_ex(32, width, y);
   clear_to_color(sheet, makecol32(40, 40, 48));
   for (const Item &it : items) {
@@ -99,7 +99,7 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon) {
           c = ((xx / 8 + yy / 8) & 1) ? makecol32(150, 150, 158) : makecol32(110, 110, 118);
         putpixel(sheet, it.x + xx, it.y + yy, c);
       }
-    if (it.bmp != icon) destroy_bitmap(it.bmp);
+    if (it.bmp != icon && it.bmp != icon16 && it.bmp != icon24) destroy_bitmap(it.bmp);
   }
   for (const auto &l : labels)
     textout_ex(sheet, font, l.first.c_str(), l.second.first, l.second.second + 3, makecol32(240, 240, 240), -1);
@@ -167,10 +167,24 @@ int main(int argc, char **argv) {
   ok = Check(WriteIco(art + "/veldrak.ico", icon), "icon ico") && ok;
   ok = Check(WriteXpmSource(art + "/veldrak-icon.c", icon, "veldrak_icon_xpm"), "icon source") && ok;
 
+  // The desktop's icon sizes: 16 and 24 drawn for their size, the rest whole
+  // multiples of a drawn one, so every pixel stays a crisp block.
+  struct IconSize {
+    int size, from, factor;
+  } iconSizes[] = {{16, 16, 1}, {24, 24, 1}, {32, 32, 1}, {48, 24, 2}, {64, 32, 2}, {128, 32, 4}, {256, 32, 8}};
+  BITMAP *small16 = DrawSmallIcon(16), *small24 = DrawSmallIcon(24);
+  for (const IconSize &s : iconSizes) {
+    BITMAP *base = s.from == 16 ? small16 : s.from == 24 ? small24 : icon;
+    BITMAP *big = Enlarged(base, s.factor);
+    std::string name = art + "/icons/veldrak-" + std::to_string(s.size) + ".png";
+    ok = Check(WritePng(name, big, true), name) && ok;
+    destroy_bitmap(big);
+  }
+
   const int rate = 22050;
   ok = Check(WriteWav(run + "/veldrak.wav", Thunder(rate), rate), "veldrak.wav") && ok;
 
-  BITMAP *sheet = ContactSheet(pics, icon);
+  BITMAP *sheet = ContactSheet(pics, icon, small16, small24);
   ok = Check(WritePng(run + "/contact-sheet.png", sheet, false), "contact sheet") && ok;
   destroy_bitmap(sheet);
 
@@ -202,6 +216,6 @@ int main(int argc, char **argv) {
   destroy_bitmap(fall);
 
   for (BITMAP *b : pics) destroy_bitmap(b);
-  destroy_bitmap(icon);
+  for (BITMAP *b : {icon, small16, small24}) destroy_bitmap(b);
   return ok ? 0 : 1;
 }
