@@ -16,6 +16,7 @@
 #include "canvas.h"
 #include "files.h"
 #include "pictures.h"
+#include "scenes.h"
 
 namespace {
 
@@ -38,20 +39,6 @@ const Picture pictures[] = {
     {"status bar", DrawStatusBar, 1, 1},
 };
 constexpr int Count = sizeof pictures / sizeof pictures[0];
-
-BITMAP *Frame(BITMAP *sheet, int frames, int i) {
-  int w = sheet->w / frames;
-  BITMAP *f = create_bitmap_ex(32, w, sheet->h);
-  blit(sheet, f, i * w, 0, 0, 0, w, sheet->h);
-  return f;
-}
-
-BITMAP *Compose(BITMAP *bg, BITMAP *over) {
-  BITMAP *out = create_bitmap_ex(32, ScreenW, ScreenH);
-  blit(bg, out, 0, 0, 0, 0, ScreenW, ScreenH);
-  if (over) draw_sprite(out, over, 0, 0);
-  return out;
-}
 
 // Every frame of every picture on a checkerboard, labelled with its index.
 BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon, BITMAP *icon16, BITMAP *icon24) {
@@ -81,7 +68,7 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon, BITMAP *icon16, BITMAP *
   };
   for (int i = 0; i < Count; i++) {
     std::vector<BITMAP *> frames;
-    for (int k = 0; k < pictures[i].frames; k++) frames.push_back(Frame(pics[i], pictures[i].frames, k));
+    for (int k = 0; k < pictures[i].frames; k++) frames.push_back(SheetFrame(pics[i], pictures[i].frames, k));
     char label[80];
     snprintf(label, sizeof label, "%d %s  %dx%d%s", i, pictures[i].name, pics[i]->w, pics[i]->h,
              pictures[i].zoom > 1 ? "  (enlarged)" : "");
@@ -104,32 +91,6 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon, BITMAP *icon16, BITMAP *
   for (const auto &l : labels)
     textout_ex(sheet, font, l.first.c_str(), l.second.first, l.second.second + 3, makecol32(240, 240, 240), -1);
   return sheet;
-}
-
-// A play frame as the game draws it: a left-hand peasant swinging, a right-hand
-// one winding up, a few running in, one struck by the bolt, the status bar.
-BITMAP *PlayPreview(BITMAP *const *p, int statueFrame) {
-  BITMAP *out = Compose(p[0], nullptr);
-  BITMAP *statue = Frame(p[9], StatueFrames, statueFrame);
-  draw_sprite(out, statue, StatueX, StatueY);
-  BITMAP *bolt = Frame(p[1], BoltFrames, 2);
-  draw_sprite(out, bolt, 216 - BoltColumn, 0);
-  BITMAP *hit = Frame(p[4], AttackFrames, 2), *ready = Frame(p[4], AttackFrames, 0);
-  draw_sprite(out, hit, LeftStopX, PeasantY);
-  draw_sprite_h_flip(out, ready, RightStopX, PeasantY);
-  BITMAP *run3 = Frame(p[5], RunFrames, 3), *run9 = Frame(p[5], RunFrames, 9);
-  draw_sprite(out, run3, 120, PeasantY);
-  draw_sprite_h_flip(out, run9, 600, PeasantY);
-  draw_sprite_h_flip(out, run3, 690, PeasantY);
-  BITMAP *shock = Frame(p[6], ShockFrames, 1), *fallen = Frame(p[6], ShockFrames, 6);
-  draw_sprite(out, shock, 200, PeasantY);
-  draw_sprite_h_flip(out, fallen, 520, PeasantY);
-  draw_sprite(out, p[10], 0, 0);
-  textprintf_ex(out, font, ScoreX, ScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 1234);
-  textprintf_ex(out, font, HealthX, HealthY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 100);
-  draw_sprite(out, p[3], 230, 180);
-  for (BITMAP *b : {statue, bolt, hit, ready, run3, run9, shock, fallen}) destroy_bitmap(b);
-  return out;
 }
 
 bool Check(bool ok, const std::string &what) {
@@ -193,7 +154,7 @@ int main(int argc, char **argv) {
     int index;
   } screens[] = {{"mainmenu", 2}, {"prologue", 7}, {"scorescreen", 8}};
   for (const Screen &s : screens) {
-    BITMAP *c = Compose(pics[0], pics[s.index]);
+    BITMAP *c = ComposeScreen(pics[0], pics[s.index]);
     if (s.index == 8)
       textprintf_ex(c, font, FinalScoreX, FinalScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 42);
     ok = Check(WritePng(art + "/preview-" + s.name + ".png", c, false), s.name) && ok;
@@ -201,14 +162,14 @@ int main(int argc, char **argv) {
     if (s.index == 2) ok = Check(WritePpm(art + "/expect-mainmenu.ppm", c), "expect-mainmenu.ppm") && ok;
     destroy_bitmap(c);
   }
-  BITMAP *play = PlayPreview(pics, 0);
+  BITMAP *play = PlayScene(pics);
   ok = Check(WritePng(art + "/preview-play.png", play, false), "preview-play.png") && ok;
   destroy_bitmap(play);
   // The collapse as the player sees it, stage by stage on the real ground.
   BITMAP *fall = create_bitmap_ex(32, StatueFrames * 120, 150);
   for (int i = 0; i < StatueFrames; i++) {
     blit(pics[0], fall, StatueX - 12, StatueY - 10, i * 120, 0, 120, 150);
-    BITMAP *f = Frame(pics[9], StatueFrames, i);
+    BITMAP *f = SheetFrame(pics[9], StatueFrames, i);
     draw_sprite(fall, f, i * 120 + 12, 10);
     destroy_bitmap(f);
   }
