@@ -90,6 +90,12 @@ head -n 1 "$root/usr/share/doc/veldrak/copyright" |
 zcat "$root/usr/share/doc/veldrak/changelog.gz" | head -n 1 | grep -q '^veldrak (' ||
   fail "the changelog is not Debian's changelog of veldrak"
 
+# Every file is dated by the last commit, the date both builds of it share.
+commit=$(date -u -d "@$(git -C "$root_dir" log -1 --format=%ct)" '+%Y-%m-%d %H:%M:%S')
+dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk -v want="$commit" '$4 " " $5 != want' >"$work/dates.txt"
+[ ! -s "$work/dates.txt" ] || fail "files in the package not dated $commit, the last commit:
+$(head -n 5 "$work/dates.txt")"
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
   fail "the package's version $(dpkg-deb -f "$deb" Version) is not the game's $version"
