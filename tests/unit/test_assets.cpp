@@ -150,9 +150,9 @@ std::vector<std::pair<int, int>> GoodSizes() {
 }
 
 TEST_F(AssetFailures, MissingFilesAreNamed) {
-  EXPECT_EQ(Load(), "Cannot read veldrak.wav: the file is missing or unreadable.");
+  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory.");
   CopyReal("veldrak.wav");
-  EXPECT_EQ(Load(), "Cannot read veldrak.dat: the file is missing or unreadable.");
+  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory.");
 }
 
 TEST_F(AssetFailures, FilesThatAreNotWhatTheySayAreNamed) {

@@ -83,6 +83,15 @@ const char *Scratch() {
 
 std::string ScratchPath(const std::string &name) { return std::string(Scratch()) + "/" + name; }
 
+int CheckDatafileBytes(const std::string &bytes, char *why, size_t size) {
+  Bytes plain;
+  return CheckDatafile(Bytes(bytes.begin(), bytes.end()), plain, why, size);
+}
+
+int CheckWaveBytes(const std::string &bytes, char *why, size_t size) {
+  return CheckWave(Bytes(bytes.begin(), bytes.end()), why, size);
+}
+
 // ---------------------------------------------------------------------------
 // Datafiles built by hand, with the library's own writer for anything
 // compressed.
@@ -183,7 +192,7 @@ const char *OutcomeName(Outcome o) {
     case Rejected:
       return "rejected by the check";
     case LoadFailed:
-      return "passed the check, but the library did not load it";
+      return "not loaded, though not found damaged";
     case Crashed:
       return "crashed";
     case Hung:
@@ -213,20 +222,12 @@ struct Result {
   std::string path = ScratchPath(std::to_string(getpid()) + (kind == WaveKind ? ".wav" : ".dat"));
   if (!WriteAll(path, job.make())) _exit(20);
   char why[256];
-  int code;
-  if (kind == DatafileKind) {
-    if (!CheckDatafile(path.c_str(), why, sizeof why))
-      code = 11;
-    else
-      code = load_datafile(path.c_str()) ? 10 : 12;
-  } else {
-    if (!CheckWave(path.c_str(), why, sizeof why))
-      code = 11;
-    else
-      code = load_sample(path.c_str()) ? 10 : 12;
-  }
+  DATAFILE *dat = NULL;
+  SAMPLE *sample = NULL;
+  FileFault fault = kind == DatafileKind ? OpenDatafile(path.c_str(), &dat, why, sizeof why)
+                                         : OpenWave(path.c_str(), &sample, why, sizeof why);
   unlink(path.c_str());
-  _exit(code);
+  _exit(fault == FileOk ? 10 : fault == FileDamaged ? 11 : 12);
 }
 
 double Now() {
@@ -417,8 +418,7 @@ TEST_F(DatafileCheck, IntactFilesPassAndLoad) {
   std::vector<Job> jobs;
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("intact.dat", c.bytes);
-    EXPECT_EQ(CheckDatafile(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
+    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), 1) << c.name << ": " << why;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
   }
@@ -519,12 +519,11 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
        "object 0's compressed bytes copy from parts never unpacked"},
       {"compressed file going on after its last object",
        PackedWhole(Unpacked(Contents(1, bitmap) + "tail")),
-       "the file goes on after its last object"},
+       "the datafile has 4 bytes after its last object"},
   };
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("fault.dat", c.bytes);
-    EXPECT_EQ(CheckDatafile(path.c_str(), why, sizeof why), 0) << c.name;
+    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), 0) << c.name;
     EXPECT_NE(strstr(why, c.expected), nullptr)
         << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
   }
@@ -532,12 +531,16 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
 
 TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
   std::string path = Write("bad.dat", "nonsense");
-  EXPECT_EQ(CheckDatafile(path.c_str(), NULL, 0), 0);
+  DATAFILE *dat = NULL;
+  SAMPLE *sample = NULL;
+  EXPECT_EQ(OpenDatafile(path.c_str(), &dat, NULL, 0), FileDamaged);
   char tiny[8];
-  EXPECT_EQ(CheckDatafile(path.c_str(), tiny, sizeof tiny), 0);
+  EXPECT_EQ(OpenDatafile(path.c_str(), &dat, tiny, sizeof tiny), FileDamaged);
   EXPECT_EQ(strlen(tiny), sizeof tiny - 1);
-  EXPECT_EQ(CheckDatafile(ScratchPath("missing.dat").c_str(), NULL, 0), 0);
-  EXPECT_EQ(CheckWave(path.c_str(), NULL, 0), 0);
+  EXPECT_EQ(OpenDatafile(ScratchPath("missing.dat").c_str(), &dat, NULL, 0), FileUnreadable);
+  EXPECT_EQ(OpenWave(path.c_str(), &sample, NULL, 0), FileDamaged);
+  EXPECT_EQ(dat, nullptr);
+  EXPECT_EQ(sample, nullptr);
 }
 
 #endif  // !VELDRAK_SWEEP
@@ -596,8 +599,7 @@ TEST_F(WaveCheck, IntactWavesPassAndLoad) {
   std::vector<Job> jobs;
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("intact.wav", c.bytes);
-    EXPECT_EQ(CheckWave(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
+    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), 1) << c.name << ": " << why;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
   }
@@ -636,8 +638,7 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
   };
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("fault.wav", c.bytes);
-    EXPECT_EQ(CheckWave(path.c_str(), why, sizeof why), 0) << c.name;
+    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), 0) << c.name;
     EXPECT_NE(strstr(why, c.expected), nullptr)
         << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
   }
