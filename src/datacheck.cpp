@@ -639,7 +639,7 @@ bool SoundIsPlayable(long long length, const WaveFormat &format, char *why, size
   }
   double seconds = (double)(length / frame) / format.rate;
   if (seconds > MaxStrikeSeconds) {
-    Say(why, size, "its sound lasts %.1f seconds, longer than the %d a strike may last", seconds,
+    Say(why, size, "its sound lasts %.3f seconds, longer than the %d a strike may last", seconds,
         MaxStrikeSeconds);
     return false;
   }
