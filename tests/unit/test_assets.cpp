@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#define VELDRAK_ALLOC_COUNTER_ELSEWHERE
+#include "alloc_counter.h"
 #include "assets.h"
 #include "headless.h"
 
@@ -279,6 +282,43 @@ TEST_F(AssetFailures, FilesThatCannotBeReadSayWhy) {
     c.make();
     EXPECT_EQ(LoadInChild([] {}), c.message);
   }
+}
+
+// Memory that runs out at any point of the load, from the first allocation
+// to the last, the library's own included: a start-up failure that says so
+// and gives back what was loaded, never a crash.
+TEST_F(AssetFailures, RunningOutOfMemoryAnywhereIsAStartupFailure) {
+#ifdef VELDRAK_ASAN
+  GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";
+#endif
+  CopyReal("veldrak.wav");
+  CopyReal("veldrak.dat");
+  char message[600] = "";
+  alloc_counter::Start();
+  int loaded = LoadAssets(message, sizeof message);
+  alloc_counter::Stop();
+  ASSERT_EQ(loaded, 1) << message;
+  ReleaseAssets();
+  const long all = alloc_counter::allocations;
+  ASSERT_GT(all, 0);
+  const std::string memory[] = {"There is not enough memory to load veldrak.wav.",
+                                "There is not enough memory to load veldrak.dat.",
+                                "Cannot create the 800 x 320 back buffer.",
+                                "Cannot create a 32 x 32 frame bitmap.",
+                                "Cannot create a 96 x 128 frame bitmap.",
+                                "Cannot create a 128 x 270 frame bitmap."};
+  std::set<std::string> seen;
+  for (long from = 1; from <= all; from++) {
+    std::string said = LoadInChild([from] {
+      alloc_counter::failFrom = from;
+      alloc_counter::Start();
+    });
+    if (std::find(std::begin(memory), std::end(memory), said) == std::end(memory))
+      ADD_FAILURE() << "memory gone from allocation " << from << " of " << all << ": " << said;
+    seen.insert(said);
+  }
+  // Every step of the load met the shortage at some point.
+  EXPECT_EQ(seen.size(), std::size(memory));
 }
 
 TEST_F(AssetFailures, TooManyOpenFilesIsSaid) {
