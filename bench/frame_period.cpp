@@ -222,9 +222,10 @@ int main(int argc, char **argv) {
     Clock::time_point d = Clock::now();
     DATAFILE *df = LoadCheckedDatafile(plain);
     Clock::time_point e = Clock::now();
-    printf("  within LoadAssets (ms): reading and CheckWave %.1f; load_wav_pf %.1f; reading and "
-           "CheckDatafile %.1f; LoadCheckedDatafile %.1f\n",
-           Micros(a, b) / 1000, Micros(b, c) / 1000, Micros(c, d) / 1000, Micros(d, e) / 1000);
+    printf(
+        "  within LoadAssets (ms): reading and CheckWave %.1f; load_wav_pf %.1f; reading and "
+        "CheckDatafile %.1f; LoadCheckedDatafile %.1f\n",
+        Micros(a, b) / 1000, Micros(b, c) / 1000, Micros(c, d) / 1000, Micros(d, e) / 1000);
     unload_datafile(df);
     destroy_sample(s);
   }

@@ -477,7 +477,8 @@ bool DatafileWalk::Content(Stream &s, int depth, int32_t type) {
   if (type == DAT_BITMAP) return Bitmap(s);
   // The unused slots of the library's table of loaders carry this id and no
   // loader, so load_datafile would call through an empty slot.
-  if (type == DAT_END) return Fail("%s is of type FF FF FF FF, the id of no kind of object", Name(depth_));
+  if (type == DAT_END)
+    return Fail("%s is of type FF FF FF FF, the id of no kind of object", Name(depth_));
   for (int32_t refused : RefusedTypes)
     if (type == refused) {
       char id[5] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8), (char)type, 0};
@@ -506,7 +507,6 @@ bool DatafileWalk::Bitmap(Stream &s) {
                 need);
   return Skip(s, size - 6);
 }
-
 
 // The library's loader of bitmap objects, found as load_datafile finds it.
 typedef void *(*ObjectLoader)(PACKFILE *f, long size);

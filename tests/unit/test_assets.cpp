@@ -182,12 +182,12 @@ TEST_F(AssetFailures, WrongContentsAreExplained) {
   };
   std::vector<Case> cases = {
       {"too few objects", -1, {0, 0}, "veldrak.dat holds 10 objects; the game needs 11."}};
-  const char *roles[PictureCount] = {"background",      "bolt sheet",       "main menu picture",
-                                     "mouse pointer",   "attack sheet",     "running sheet",
-                                     "shocked sheet",   "prologue picture", "score screen picture",
-                                     "statue sheet",    "status bar"};
+  const char *roles[PictureCount] = {"background",    "bolt sheet",       "main menu picture",
+                                     "mouse pointer", "attack sheet",     "running sheet",
+                                     "shocked sheet", "prologue picture", "score screen picture",
+                                     "statue sheet",  "status bar"};
   for (int i = 0; i < PictureCount; i++)
-    cases.push_back({std::string("no bitmap at ") + std::to_string(i), i, {0, 0},
+    cases.push_back({"no bitmap at " + std::to_string(i), i, {0, 0},
                      "veldrak.dat object " + std::to_string(i) + " (" + roles[i] +
                          ") is not a bitmap."});
   // Each dimension of each picture that has a minimum, a pixel short.

@@ -543,8 +543,8 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
       {"compressed file copying from the unset window", std::string("slh!\x00\xF0\xF0", 7),
        "its compressed bytes copy from parts never unpacked"},
       {"compressed object copying from the unset window",
-       Unpacked(Contents(1, Object(DAT_DATA, Be32(3) + Be32((uint32_t)-3) +
-                                                 std::string("\x00\xF0\xF0", 3)))),
+       Unpacked(Contents(
+           1, Object(DAT_DATA, Be32(3) + Be32((uint32_t)-3) + std::string("\x00\xF0\xF0", 3)))),
        "object 0's compressed bytes copy from parts never unpacked"},
       {"compressed file going on after its last object",
        PackedWhole(Unpacked(Contents(1, bitmap) + "tail")),
@@ -587,7 +587,8 @@ TEST_F(DatafileCheck, TheEndOfListTypeIsRefusedWhereverItStands) {
   std::string twelfth = real.substr(0, 8) + Be32(12) + real.substr(12) + Object(End, Chunk("x"));
   std::string inner = Contents(2, bitmap + Object(End, Chunk(BitmapContent(8, 2, 2))));
   std::string nested = Unpacked(Contents(2, bitmap + Object(DAT_FILE, Chunk(inner))));
-  std::string packedNested = Unpacked(Contents(2, bitmap + Object(DAT_FILE, CompressedChunk(inner))));
+  std::string packedNested =
+      Unpacked(Contents(2, bitmap + Object(DAT_FILE, CompressedChunk(inner))));
   std::string packedObject =
       Unpacked(Contents(2, bitmap + Object(End, CompressedChunk(BitmapContent(32, 4, 3)))));
   struct Case {
@@ -667,8 +668,8 @@ TEST_F(WaveCheck, IntactWavesPassAndLoad) {
       {"8-bit mono", Wave(1, 1, 22050, 8, Tone(300))},
       {"16-bit stereo after a LIST chunk",
        Wave(1, 2, 44100, 16, Tone(400), "LIST" + Le32(6) + "notes!")},
-      {"a second fmt and data pair",
-       Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) + FormatAndSound(1, 2, 11025, 16, Tone(400)))},
+      {"a second fmt and data pair", Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) +
+                                          FormatAndSound(1, 2, 11025, 16, Tone(400)))},
       {"one sample frame", Wave(1, 2, 22050, 16, Tone(4))},
       {"as long as a strike may last", Wave(1, 1, 1000, 8, Tone(30 * 1000))},
   };

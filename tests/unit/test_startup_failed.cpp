@@ -50,8 +50,9 @@ TEST(StartupFailed, TheBoxGetsTheTextAloneAndStandardErrorALine) {
   for (const Case &c : cases) {
     std::string line;
     int status = 0;
-    std::string box =
-        Capture(STDOUT_FILENO, [&] { line = Capture(STDERR_FILENO, [&] { status = StartupFailed(c.message, c.detail); }); });
+    std::string box = Capture(STDOUT_FILENO, [&] {
+      line = Capture(STDERR_FILENO, [&] { status = StartupFailed(c.message, c.detail); });
+    });
     EXPECT_EQ(box, c.box);
     EXPECT_EQ(line, c.line);
     EXPECT_EQ(status, 1);
