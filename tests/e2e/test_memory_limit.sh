@@ -69,18 +69,23 @@ runs=0 short=0
 while [ "$runs" -lt "$MAX_RUNS" ]; do
   run_under "$as_limit"
   if [ "$STARTED" = 0 ]; then
+    case $SAID in
+      # The steps before the files: the library's threads (the C library
+      # gives up when it cannot make one), the window, the sound.
+      *"thread-local data"* | *"Cannot open an 800 x 320 window"* | *"Error initializing sound"* | \
+        *"Cannot start the timer"* | *"Cannot use the"* | *"Cannot start the Allegro library"*)
+        e2e_log "under $as_limit KiB the shortage comes before the files: \"$SAID\""
+        break
+        ;;
+    esac
     [ "$GAME_STATUS" = 1 ] ||
       e2e_fail "under $as_limit KiB the game ended with status $GAME_STATUS: $SAID $(cat "$T/game.out")"
-    [ -n "$SAID" ] || e2e_fail "under $as_limit KiB the game ended with status 1 but said nothing on standard error"
     case $SAID in
       *veldrak.wav* | *veldrak.dat* | *"Cannot create"*)
         short=$((short + 1))
         echo "$SAID" >>"$T/said"
         ;;
-      *)
-        e2e_log "under $as_limit KiB the shortage comes before the files: \"$SAID\""
-        break
-        ;;
+      *) e2e_fail "under $as_limit KiB the game ended with status 1 saying \"$SAID\" on standard error" ;;
     esac
   fi
   runs=$((runs + 1))
@@ -88,4 +93,4 @@ while [ "$runs" -lt "$MAX_RUNS" ]; do
 done
 [ "$short" -gt 0 ] || e2e_fail "no limit ran out of memory while the files were loaded"
 e2e_log "$short limits down to $as_limit KiB ran out while the files were loaded: status 1 and a message each time:"
-sort "$T/said" | uniq -c >&2
+grep -v '^ALSA lib' "$T/said" | sort | uniq -c >&2
