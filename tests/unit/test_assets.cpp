@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -331,6 +332,35 @@ TEST_F(AssetFailures, TooManyOpenFilesIsSaid) {
     }
   });
   EXPECT_EQ(message, "Cannot read veldrak.wav: Too many open files.");
+}
+
+// A file replaced between two opens would be loaded unchecked: each file is
+// opened once, and what is loaded is what that one read brought in.
+// Copies of its own, so no other test's loads are counted.
+TEST_F(AssetFailures, OpensEachFileOnce) {
+  CopyReal("veldrak.wav");
+  CopyReal("veldrak.dat");
+  int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  // With the closes in between, no two opens in a row are merged into one event.
+  int wave = inotify_add_watch(watch, waveName, IN_OPEN | IN_CLOSE);
+  int pictures = inotify_add_watch(watch, datafileName, IN_OPEN | IN_CLOSE);
+  ASSERT_GE(wave, 0);
+  ASSERT_GE(pictures, 0);
+  char message[600] = "";
+  EXPECT_EQ(LoadAssets(message, sizeof message), 1) << message;
+  int waveOpens = 0, pictureOpens = 0;
+  alignas(inotify_event) char events[4096];
+  ssize_t n;
+  while ((n = read(watch, events, sizeof events)) > 0)
+    for (char *p = events; p < events + n; p += sizeof(inotify_event) + ((inotify_event *)p)->len) {
+      const inotify_event *e = (const inotify_event *)p;
+      waveOpens += e->wd == wave && (e->mask & IN_OPEN);
+      pictureOpens += e->wd == pictures && (e->mask & IN_OPEN);
+    }
+  close(watch);
+  EXPECT_EQ(waveOpens, 1);
+  EXPECT_EQ(pictureOpens, 1);
 }
 
 TEST_F(AssetFailures, MinimalPicturesOfTheRightSizesLoad) {
