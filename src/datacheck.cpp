@@ -62,7 +62,7 @@ class MemoryStream : public Stream {
   long Read(unsigned char *dst, long n) override {
     long got = n < left_ ? n : left_;
     if (got < n) dry_ = true;
-    memcpy(dst, p_, got);
+    if (got > 0) memcpy(dst, p_, got);
     p_ += got;
     left_ -= got;
     return got;
@@ -533,7 +533,7 @@ void *LoadContent(int32_t type, const unsigned char *p, long size) {
   }
   // Anything else the library keeps as its plain bytes.
   void *copy = malloc(size > 0 ? size : 1);
-  if (copy) memcpy(copy, p, size);
+  if (copy && size > 0) memcpy(copy, p, size);
   return copy;
 }
 
