@@ -53,6 +53,11 @@ class Stream {
   virtual long Read(unsigned char *dst, long n) = 0;
   // How many bytes are still to come.
   virtual long Left() const = 0;
+  // One byte, or EOF: the library's bitmap loader asks for its pixels so.
+  virtual int Byte() {
+    unsigned char c;
+    return Read(&c, 1) == 1 ? c : EOF;
+  }
 };
 
 // Bytes already in memory: the file as read, or what it unpacked to.
@@ -68,6 +73,14 @@ class MemoryStream : public Stream {
     return got;
   }
   long Left() const override { return left_; }
+  int Byte() override {
+    if (left_ == 0) {
+      dry_ = true;
+      return EOF;
+    }
+    left_--;
+    return *p_++;
+  }
   bool Dry() const { return dry_; }
   const unsigned char *At() const { return p_; }
   void Skip(long n) {
@@ -176,8 +189,13 @@ class StreamFile {
  private:
   static int Close(void *) { return 0; }
   static int Getc(void *p) {
-    unsigned char c;
-    return Fread(&c, 1, p) == 1 ? c : EOF;
+    StreamFile &self = *static_cast<StreamFile *>(p);
+    int c = self.s_.Byte();
+    if (c != EOF && self.guard_) {
+      unsigned char b = (unsigned char)c;
+      self.guard_->Feed(&b, 1);
+    }
+    return c;
   }
   static int Ungetc(int, void *) { return EOF; }
   static long Fread(void *dst, long n, void *p) {
