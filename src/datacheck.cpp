@@ -811,9 +811,10 @@ FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, s
   }
   try {
     // Read to its real end, which may lie either side of the size seen above.
-    if (fault == FileOk) bytes.reserve((size_t)st.st_size);
+    const size_t Block = 1 << 16;
+    // Room for the end of file to be seen without growing.
+    if (fault == FileOk) bytes.reserve((size_t)st.st_size + Block);
     while (fault == FileOk) {
-      const size_t Block = 1 << 16;
       size_t at = bytes.size();
       bytes.resize(at + Block);
       long got = (long)read(fd, bytes.data() + at, (unsigned)Block);
