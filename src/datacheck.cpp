@@ -809,6 +809,10 @@ FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, s
         limit);
     fault = FileDamaged;
   }
+#ifdef O_NONBLOCK
+  // A regular file: read it as any other.
+  if (fault == FileOk) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
   try {
     // Read to its real end, which may lie either side of the size seen above.
     const size_t Block = 1 << 16;
