@@ -210,18 +210,22 @@ int main(int argc, char **argv) {
   {
     // LoadAssets again piece by piece, on a warm cache, to show where its time goes.
     char why[256];
+    Bytes wave, file, plain;
     Clock::time_point a = Clock::now();
-    CheckWave(waveName, why, sizeof why);
+    ReadWholeFile(waveName, MaxWaveBytes, wave, why, sizeof why);
+    CheckWave(wave, why, sizeof why);
     Clock::time_point b = Clock::now();
-    SAMPLE *s = load_sample(waveName);
+    SAMPLE *s = LoadCheckedWave(wave);
     Clock::time_point c = Clock::now();
-    CheckDatafile(datafileName, why, sizeof why);
+    ReadWholeFile(datafileName, -1, file, why, sizeof why);
+    CheckDatafile(file, plain, why, sizeof why);
     Clock::time_point d = Clock::now();
-    DATAFILE *df = load_datafile(datafileName);
+    DATAFILE *df = LoadCheckedDatafile(plain);
     Clock::time_point e = Clock::now();
-    printf("  within LoadAssets (ms): CheckWave %.1f; load_sample %.1f; CheckDatafile %.1f; "
-           "load_datafile %.1f\n",
-           Micros(a, b) / 1000, Micros(b, c) / 1000, Micros(c, d) / 1000, Micros(d, e) / 1000);
+    printf(
+        "  within LoadAssets (ms): reading and CheckWave %.1f; load_wav_pf %.1f; reading and "
+        "CheckDatafile %.1f; LoadCheckedDatafile %.1f\n",
+        Micros(a, b) / 1000, Micros(b, c) / 1000, Micros(c, d) / 1000, Micros(d, e) / 1000);
     unload_datafile(df);
     destroy_sample(s);
   }
