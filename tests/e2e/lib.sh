@@ -423,6 +423,7 @@ e2e_message_case() {
 
 E2E_RATE=44100       # the library's ALSA output: unsigned 16-bit stereo at this rate
 E2E_GAP=11025        # a quarter second of silence parts two sounds
+E2E_SOUND_SLACK=5    # per cent a captured sound may outlast its play
 
 # e2e_bursts: reads $CAPTURE into $T/bursts.txt, one "START END LEFTPEAK
 # RIGHTPEAK" line a sound; sets BURSTS (how many) and BURSTS_OPEN (1 while the

@@ -40,6 +40,9 @@ failed=0
 for t in "$HERE/test_exe.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" \
   "$HERE/test_messages.sh" "$HERE/test_high_memory.sh" "$HERE/test_timer.sh"; do
   name=$(basename "$(dirname "$t")")/$(basename "$t" .sh)
+  # VELDRAK_WINE_ONLY=PATTERN runs the tests whose name it matches (a shell pattern).
+  # shellcheck disable=SC2254
+  case $name in ${VELDRAK_WINE_ONLY:-*}) ;; *) continue ;; esac
   t0=$(date +%s)
   if sh "$t" "$DIST/veldrak.exe" </dev/null; then
     passed=$((passed + 1))

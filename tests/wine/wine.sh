@@ -37,17 +37,33 @@ pcm.veldrak_capture {
 ASOUND
   CAPTURE=$1/capture.raw
 }
+# Through wine's ALSA output a sound came out up to about 6 % longer in the
+# capture than one play, beyond the silent gaps left out already; most likely
+# wine writing ahead of the device and winding back, which the file plugin
+# cannot take back. Still far from the full speed's length, 30 % shorter.
+E2E_SOUND_SLACK=10
 
 # --- the message box: a Windows MessageBox ------------------------------------
 # Its text is drawn by a static control, which X cannot read, so the game runs
-# with wine's "win" trace channel (e2e_message_trace) and the text is the last
-# window text set before the box came up.
+# with wine's "win" trace channel (e2e_message_trace). wine's MessageBox makes
+# its dialog from a template whose last control of its own is the "Help"
+# button, then sets the text control empty, the caption, and the text: the
+# third window text set after the last "Help" is the message.
 
 # e2e_message_trace: the games started from now on trace their window texts.
 e2e_message_trace() { WINEDEBUG=-all,trace+win; export WINEDEBUG; }
 
+# e2e__message_texts: the window texts set since the last message box was made.
+e2e__message_texts() {
+  grep 'trace:win:set_window_text L"' "$T/game.out" |
+    awk '/set_window_text L"Help"$/ { seen = 1; n = 0; next }
+         seen { text[++n] = $0 }
+         END { for (i = 1; i <= n; i++) print text[i] }'
+}
+
 e2e__message_up() {
   e2e__check_running
+  [ "$(e2e__message_texts | wc -l)" -ge 3 ] || return 1
   MESSAGE_WIN=
   for w in $(xwininfo -root -children 2>/dev/null |
     awk -v class="\"$E2E_CLASS\")" 'index($0, class) && !/"Default IME"/ && !/ 800x320\+/ { print $1 }'); do
@@ -57,14 +73,14 @@ e2e__message_up() {
     echo "$info" | grep -q 'Absolute upper-left X: *-' && continue
     MESSAGE_WIN=$w
   done
-  [ -n "$MESSAGE_WIN" ] && grep -q 'trace:win:set_window_text L"' "$T/game.out"
+  [ -n "$MESSAGE_WIN" ]
 }
 
 e2e_wait_message() {
   case ${WINEDEBUG:-} in *trace+win*) ;; *) e2e_fail "e2e_wait_message needs e2e_message_trace before the game starts" ;; esac
   e2e_wait "$E2E_LIMIT" "the game's message box" e2e__message_up
   # L"Error initializing sound system\n", as wine's debugstr_w writes it.
-  MESSAGE_TEXT=$(grep 'trace:win:set_window_text L"' "$T/game.out" | tail -1 |
+  MESSAGE_TEXT=$(e2e__message_texts | sed -n 3p |
     sed -e 's/^.*set_window_text L"//' -e 's/"$//' -e 's/\\n/\n/g' -e 's/\\t/\t/g' -e 's/\\"/"/g' -e 's/\\\\/\\/g' |
     sed -e 's/[[:space:]]*$//')
 }
