@@ -14,9 +14,18 @@
 #
 # Waiting is always polling a condition with a limit: the machines are shared
 # and slow down. The only pause of its own is holding a button or a key.
+#
+# The same scripts play the Windows build under wine: with VELDRAK_WINE set
+# to tests/wine/wine.sh, that file is sourced last and sets what differs (how
+# the game is started, its window's class, the message box, the sound device).
 
 E2E_POLL=0.05          # between two looks at a condition
 E2E_LIMIT=${E2E_LIMIT:-60}  # seconds for anything the game should do soon
+E2E_CLASS=Allegro      # the X class of the library's windows
+E2E_LAUNCH=            # words before the executable on its command line
+
+# e2e_platform_cleanup: what the platform leaves running, ended with the test.
+e2e_platform_cleanup() { :; }
 
 e2e_log() { echo "e2e[$E2E_NAME]: $*" >&2; }
 
@@ -59,6 +68,7 @@ e2e_cleanup() {
   trap - EXIT INT TERM HUP
   [ "$status" -eq 0 ] || E2E_FAILED=1
   e2e_stop_game
+  e2e_platform_cleanup
   if [ -n "$XVFB_PID" ]; then
     kill "$XVFB_PID" 2>/dev/null
     wait "$XVFB_PID" 2>/dev/null
@@ -165,7 +175,7 @@ e2e_start_game() {
     cd "$2" || exit 1
     # Nothing from the caller's own settings may reach the library or ALSA.
     env -u ALLEGRO -u XDG_CONFIG_HOME -u ALSA_CONFIG_PATH HOME="$1" \
-      sh -c 'echo $$ >"$0"; exec "$@"' "$T/game.pid" "${3:-$EXE}" >>"$T/game.out" 2>&1
+      sh -c 'echo $$ >"$0"; exec "$@"' "$T/game.pid" $E2E_LAUNCH "${3:-$EXE}" >>"$T/game.out" 2>&1
     echo $? >"$T/game.rc.new"
     mv "$T/game.rc.new" "$T/game.rc"
   ) &
@@ -230,7 +240,7 @@ e2e__game_window() {
   e2e__check_running
   # The library's windows carry its class; the first one is not yet sized.
   WIN=$(xwininfo -root -children 2>/dev/null |
-    awk '/\("[^"]*" "Allegro"\)/ && / 800x320\+/ { print $1; exit }')
+    awk -v class="\"$E2E_CLASS\")" 'index($0, class) && / 800x320\+/ { print $1; exit }')
   [ -n "$WIN" ] && xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
@@ -392,10 +402,28 @@ e2e_answer_message() {
 
 e2e__message_gone() { ! kill -0 "$MESSAGE_PID" 2>/dev/null || [ "$(cut -d' ' -f3 "/proc/$MESSAGE_PID/stat" 2>/dev/null)" = Z ]; }
 
+# e2e_message_case WHAT HOME FOLDER EXE MATCH TEXT: the message box shows TEXT (exactly,
+# or as a part with MATCH "part") and the game ends with status 1 after it.
+e2e_message_case() {
+  e2e_start_game "$2" "$3" "$4"
+  e2e_wait_message
+  # The library waits for the box to be answered before main goes on.
+  e2e_game_ended && e2e_fail "$1: the game ended before its message box was answered"
+  case $5 in
+    exact) [ "$MESSAGE_TEXT" = "$6" ] ;;
+    part) case $MESSAGE_TEXT in *"$6"*) true ;; *) false ;; esac ;;
+  esac || e2e_fail "$1: the message box reads \"$MESSAGE_TEXT\", expected $5 \"$6\""
+  e2e_answer_message
+  e2e_wait_exit
+  [ "$GAME_STATUS" = 1 ] || e2e_fail "$1: the game ended with status $GAME_STATUS, not 1"
+  e2e_log "$1: \"$MESSAGE_TEXT\", status 1"
+}
+
 # --- the sound the game plays ----------------------------------------------------
 
 E2E_RATE=44100       # the library's ALSA output: unsigned 16-bit stereo at this rate
 E2E_GAP=11025        # a quarter second of silence parts two sounds
+E2E_SOUND_SLACK=5    # per cent a captured sound may outlast its play
 
 # e2e_bursts: reads $CAPTURE into $T/bursts.txt, one "START END LEFTPEAK
 # RIGHTPEAK" line a sound; sets BURSTS (how many) and BURSTS_OPEN (1 while the
@@ -417,3 +445,8 @@ e2e__bursts_settled() {
   [ "$BURSTS" -gt "$1" ] && e2e_fail "the capture holds $BURSTS sounds where $1 were played: $(cat "$T/bursts.txt")"
   [ "$BURSTS" -eq "$1" ] && [ "$BURSTS_OPEN" = 0 ]
 }
+
+if [ -n "${VELDRAK_WINE:-}" ]; then
+  # shellcheck source=../wine/wine.sh
+  . "$VELDRAK_WINE"
+fi

@@ -27,33 +27,16 @@ mkfifo "$T/fifo-dat/veldrak.dat"
 cp "$DAT" "$T/folder-wav/"
 mkdir "$T/folder-wav/veldrak.wav"
 
-# e2e_case WHAT HOME FOLDER EXE MATCH TEXT: the message box shows TEXT (exactly,
-# or as a part with MATCH "part") and the game ends with status 1 after it.
-e2e_case() {
-  e2e_start_game "$2" "$3" "$4"
-  e2e_wait_message
-  # The library waits for the box to be answered before main goes on.
-  e2e_game_ended && e2e_fail "$1: the game ended before its message box was answered"
-  case $5 in
-    exact) [ "$MESSAGE_TEXT" = "$6" ] ;;
-    part) case $MESSAGE_TEXT in *"$6"*) true ;; *) false ;; esac ;;
-  esac || e2e_fail "$1: the message box reads \"$MESSAGE_TEXT\", expected $5 \"$6\""
-  e2e_answer_message
-  e2e_wait_exit
-  [ "$GAME_STATUS" = 1 ] || e2e_fail "$1: the game ended with status $GAME_STATUS, not 1"
-  e2e_log "$1: \"$MESSAGE_TEXT\", status 1"
-}
-
-e2e_case "no sound, assets present" "$T/mute" "$T/assets" "$T/bin/veldrak" \
+e2e_message_case "no sound, assets present" "$T/mute" "$T/assets" "$T/bin/veldrak" \
   exact "Error initializing sound system"
-e2e_case "no sound, no assets" "$T/mute" "$T/empty" "$T/bin/veldrak" \
+e2e_message_case "no sound, no assets" "$T/mute" "$T/empty" "$T/bin/veldrak" \
   exact "Error initializing sound system"
-e2e_case "veldrak.dat missing" "$T/home" "$T/no-dat" "$EXE" part "veldrak.dat"
-e2e_case "veldrak.wav missing" "$T/home" "$T/no-wav" "$EXE" \
+e2e_message_case "veldrak.dat missing" "$T/home" "$T/no-dat" "$EXE" part "veldrak.dat"
+e2e_message_case "veldrak.wav missing" "$T/home" "$T/no-wav" "$EXE" \
   exact "Cannot read veldrak.wav: No such file or directory."
-e2e_case "veldrak.dat a FIFO" "$T/home" "$T/fifo-dat" "$EXE" \
+e2e_message_case "veldrak.dat a FIFO" "$T/home" "$T/fifo-dat" "$EXE" \
   exact "Cannot read veldrak.dat: it is not a regular file."
-e2e_case "veldrak.wav a folder" "$T/home" "$T/folder-wav" "$EXE" \
+e2e_message_case "veldrak.wav a folder" "$T/home" "$T/folder-wav" "$EXE" \
   exact "Cannot read veldrak.wav: Is a directory."
 
 # With no xmessage to show a box, the library prints the message on standard
