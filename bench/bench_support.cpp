@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdlib>
 
+#ifndef _WIN32
 #include "alloc_counter.h"
+#endif
 #include "assets.h"
 #include "play.h"
 #include "shell.h"
@@ -18,12 +20,23 @@ void EnterRunDir() {
   }
 }
 
+#ifndef _WIN32
 namespace heap {
 void Arm() { alloc_counter::Start(); }
 void Disarm() { alloc_counter::Stop(); }
 long OnThisThread() { return alloc_counter::allocations.load(); }
 long OnOtherThreads() { return alloc_counter::elsewhere.load(); }
 }  // namespace heap
+#else
+// On Windows the C runtime's malloc cannot be taken over from the program:
+// nothing is counted there.
+namespace heap {
+void Arm() {}
+void Disarm() {}
+long OnThisThread() { return -1; }
+long OnOtherThreads() { return -1; }
+}  // namespace heap
+#endif
 
 namespace {
 int Check(FILE *out, const char *name, BITMAP *b, int expected) {

@@ -11,7 +11,8 @@ void EnterRunDir();
 
 // Heap allocations, the library's included, counted while armed. The thread
 // that arms the counter is told apart from every other thread, since the
-// library's own threads (input, sound) keep running beside a frame.
+// library's own threads (input, sound) keep running beside a frame. -1 where
+// nothing can be counted (Windows).
 namespace heap {
 void Arm();
 void Disarm();

@@ -19,8 +19,10 @@
 #include "play.h"
 #include "shell.h"
 
+#ifdef ALLEGRO_UNIX
 // The timer driver's own rest, exported by the library.
 extern "C" void _unix_rest(unsigned int, void (*)(void));
+#endif
 
 namespace {
 
@@ -140,12 +142,17 @@ void Report(const Mode &m, const Result &r, int frames, bool *allOk) {
          period, r.backToBack.Mean(), expectedB2B, 100.0 * (period / expectedB2B - 1));
   printf("  the rest overshoots 14 ms by %.1f us on average (median %.1f)\n",
          r.rest.Mean() - 14000.0, r.rest.Pct(0.5) - 14000.0);
-  printf("  heap allocations during the real frames: %ld on the game's thread, %ld on the "
-         "library's other threads\n",
-         r.allocationsHere, r.allocationsElsewhere);
-  bool ok = period <= expected * 1.02 && period <= expectedB2B * 1.02 && r.allocationsHere == 0;
-  printf("  goal (within 2 %% of 14 ms + drawing + presentation, no allocation): %s\n",
-         ok ? "ok" : "MISSED");
+  bool counted = r.allocationsHere >= 0;
+  if (counted)
+    printf("  heap allocations during the real frames: %ld on the game's thread, %ld on the "
+           "library's other threads\n",
+           r.allocationsHere, r.allocationsElsewhere);
+  else
+    printf("  heap allocations: not counted here\n");
+  bool ok = period <= expected * 1.02 && period <= expectedB2B * 1.02 &&
+            (!counted || r.allocationsHere == 0);
+  printf("  goal (within 2 %% of 14 ms + drawing + presentation%s): %s\n",
+         counted ? ", no allocation" : "", ok ? "ok" : "MISSED");
   *allOk = *allOk && ok;
 }
 
@@ -159,9 +166,10 @@ int main(int argc, char **argv) {
   // and linking of the program and its libraries.
   double launchToMain = -1;
   if (const char *launched = getenv("VELDRAK_LAUNCHED_NS")) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    launchToMain = ((double)now.tv_sec * 1e9 + now.tv_nsec - atof(launched)) / 1e6;
+    double now = std::chrono::duration<double, std::nano>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    launchToMain = (now - atof(launched)) / 1e6;
   }
   // The game's own start-up, step by step, each step timed.
   Clock::time_point t0 = Clock::now();
@@ -210,28 +218,36 @@ int main(int argc, char **argv) {
   {
     // LoadAssets again piece by piece, on a warm cache, to show where its time goes.
     char why[256];
+    Bytes wave, file, plain;
     Clock::time_point a = Clock::now();
-    CheckWave(waveName, why, sizeof why);
+    ReadWholeFile(waveName, MaxWaveBytes, wave, why, sizeof why);
+    CheckWave(wave, why, sizeof why);
     Clock::time_point b = Clock::now();
-    SAMPLE *s = load_sample(waveName);
+    SAMPLE *s = LoadCheckedWave(wave);
     Clock::time_point c = Clock::now();
-    CheckDatafile(datafileName, why, sizeof why);
+    ReadWholeFile(datafileName, -1, file, why, sizeof why);
+    CheckDatafile(file, plain, why, sizeof why);
     Clock::time_point d = Clock::now();
-    DATAFILE *df = load_datafile(datafileName);
+    DATAFILE *df = LoadCheckedDatafile(plain);
     Clock::time_point e = Clock::now();
-    printf("  within LoadAssets (ms): CheckWave %.1f; load_sample %.1f; CheckDatafile %.1f; "
-           "load_datafile %.1f\n",
-           Micros(a, b) / 1000, Micros(b, c) / 1000, Micros(c, d) / 1000, Micros(d, e) / 1000);
+    printf(
+        "  within LoadAssets (ms): reading and CheckWave %.1f; load_wav_pf %.1f; reading and "
+        "CheckDatafile %.1f; LoadCheckedDatafile %.1f\n",
+        Micros(a, b) / 1000, Micros(b, c) / 1000, Micros(c, d) / 1000, Micros(d, e) / 1000);
     unload_datafile(df);
     destroy_sample(s);
   }
 
   printf("graphics: %s; desktop depth %d; screen depth %d\n", gfx_driver ? gfx_driver->name : "?",
          desktop_color_depth(), bitmap_color_depth(screen));
+#ifdef ALLEGRO_UNIX
+  bool unixRest = timer_driver && timer_driver->rest == _unix_rest;
+#else
+  bool unixRest = false;
+#endif
   printf("timer: %s; its rest is %s\n", timer_driver ? timer_driver->name : "?",
-         timer_driver && timer_driver->rest == _unix_rest
-             ? "the busy wait on gettimeofday (_unix_rest)"
-             : (timer_driver && timer_driver->rest ? "its own" : "the 1 ms timer poll"));
+         unixRest ? "the busy wait on gettimeofday (_unix_rest)"
+                  : (timer_driver && timer_driver->rest ? "its own" : "the 1 ms timer poll"));
   printf("sound: %s\n", digi_driver ? digi_driver->name : "?");
   int depthMismatches = ReportDepths(stdout, bitmap_color_depth(screen));
 

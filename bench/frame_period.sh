@@ -5,6 +5,10 @@
 # ALSA's null device through a home of its own.
 #
 #   bench/frame_period.sh [BUILD_DIR] [FRAMES]
+#
+# Given the Windows cross build (build-windows/game), it runs the same frames
+# under wine, in a fresh wine prefix of its own; the start-up is not measured
+# there.
 set -eu
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,13 +16,21 @@ BUILD=$(cd "${1:-${VELDRAK_BUILD:-$ROOT/build}}" && pwd)
 FRAMES=${2:-1000}
 RUNS=${STARTUP_RUNS:-7}
 
-for f in "$BUILD/veldrak" "$BUILD/veldrak.dat" "$BUILD/bench/veldrak_frames" "$BUILD/bench/veldrak_first_frame"; do
+WINE=
+[ -e "$BUILD/bench/veldrak_frames.exe" ] && WINE=${VELDRAK_WINE_LOADER:-/usr/lib/wine/wine64}
+if [ -n "$WINE" ]; then
+  need="$BUILD/veldrak.dat $BUILD/bench/veldrak_frames.exe"
+else
+  need="$BUILD/veldrak $BUILD/veldrak.dat $BUILD/bench/veldrak_frames $BUILD/bench/veldrak_first_frame"
+fi
+for f in $need; do
   [ -e "$f" ] || { echo "missing $f: build first (cmake --build $BUILD)" >&2; exit 2; }
 done
 
 WORK=$(mktemp -d)
 XVFB_PID=""
 cleanup() {
+  if [ -n "$WINE" ]; then wineserver -k 2>/dev/null || true; fi
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
   rm -rf "$WORK"
 }
@@ -58,6 +70,14 @@ quiet() {
 }
 
 cd "$BUILD"
+if [ -n "$WINE" ]; then
+  export WINEPREFIX="$WORK/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  "$WINE" wineboot -i >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log" >&2; exit 1; }
+  wineserver -w
+  echo "wine: $("$WINE" --version), a fresh prefix"
+  quiet "$WINE" "$BUILD/bench/veldrak_frames.exe" "$FRAMES"
+  exit 0
+fi
 VELDRAK_LAUNCHED_NS=$(date +%s%N)
 export VELDRAK_LAUNCHED_NS
 quiet "$BUILD/bench/veldrak_frames" "$FRAMES"

@@ -55,11 +55,16 @@ int Fail(char *message, int size, const char *text) {
   return 0;
 }
 
-int Readable(const char *name) {
-  FILE *f = fopen(name, "rb");
-  if (!f) return 0;
-  fclose(f);
-  return 1;
+// The message for a file that could not be had, from what went wrong with it.
+int FileFailed(FileFault fault, const char *name, const char *why, char *message, int size) {
+  char text[512];
+  if (fault == FileUnreadable)
+    snprintf(text, sizeof text, "Cannot read %s: %s.", name, why);
+  else if (fault == FileDamaged)
+    snprintf(text, sizeof text, "%s is damaged: %s.", name, why);
+  else
+    snprintf(text, sizeof text, "There is not enough memory to load %s.", name);
+  return Fail(message, size, text);
 }
 
 BITMAP *Picture(int index) { return (BITMAP *)data[index].dat; }
@@ -80,33 +85,10 @@ int LoadAssets(char *message, int size) {
   char why[256];
   char text[512];
 
-  if (!Readable(waveName)) {
-    snprintf(text, sizeof text, "Cannot read %s: the file is missing or unreadable.", waveName);
-    return Fail(message, size, text);
-  }
-  if (!CheckWave(waveName, why, sizeof why)) {
-    snprintf(text, sizeof text, "%s is damaged: %s.", waveName, why);
-    return Fail(message, size, text);
-  }
-  strikeSample = load_sample(waveName);
-  if (!strikeSample) {
-    snprintf(text, sizeof text, "%s is not a sound the game can play.", waveName);
-    return Fail(message, size, text);
-  }
-
-  if (!Readable(datafileName)) {
-    snprintf(text, sizeof text, "Cannot read %s: the file is missing or unreadable.", datafileName);
-    return Fail(message, size, text);
-  }
-  if (!CheckDatafile(datafileName, why, sizeof why)) {
-    snprintf(text, sizeof text, "%s is damaged: %s.", datafileName, why);
-    return Fail(message, size, text);
-  }
-  data = load_datafile(datafileName);
-  if (!data) {
-    snprintf(text, sizeof text, "%s could not be loaded.", datafileName);
-    return Fail(message, size, text);
-  }
+  FileFault fault = OpenWave(waveName, &strikeSample, why, sizeof why);
+  if (fault != FileOk) return FileFailed(fault, waveName, why, message, size);
+  fault = OpenDatafile(datafileName, &data, why, sizeof why);
+  if (fault != FileOk) return FileFailed(fault, datafileName, why, message, size);
   int count = 0;
   while (data[count].type != DAT_END) count++;
   if (count < PictureCount) {

@@ -1,13 +1,24 @@
 #include "datacheck.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 namespace {
 
@@ -40,26 +51,46 @@ class Stream {
   virtual ~Stream() {}
   // Fewer than n bytes only where the data runs out.
   virtual long Read(unsigned char *dst, long n) = 0;
-  // How many bytes are still to come, or -1 where that cannot be known ahead
-  // (a compressed file only tells by running out).
+  // How many bytes are still to come.
   virtual long Left() const = 0;
+  // One byte, or EOF: the library's bitmap loader asks for its pixels so.
+  virtual int Byte() {
+    unsigned char c;
+    return Read(&c, 1) == 1 ? c : EOF;
+  }
 };
 
-class FileStream : public Stream {
+// Bytes already in memory: the file as read, or what it unpacked to.
+class MemoryStream : public Stream {
  public:
-  FileStream(PACKFILE *f, long left) : f_(f), left_(left) {}
+  MemoryStream(const unsigned char *p, long n) : p_(p), left_(n) {}
   long Read(unsigned char *dst, long n) override {
-    long got = pack_fread(dst, n, f_);
-    if (got < 0) got = 0;
+    long got = n < left_ ? n : left_;
     if (got < n) dry_ = true;
-    if (left_ >= 0) left_ = got < left_ ? left_ - got : 0;
+    if (got > 0) memcpy(dst, p_, got);
+    p_ += got;
+    left_ -= got;
     return got;
   }
   long Left() const override { return left_; }
+  int Byte() override {
+    if (left_ == 0) {
+      dry_ = true;
+      return EOF;
+    }
+    left_--;
+    return *p_++;
+  }
   bool Dry() const { return dry_; }
+  const unsigned char *At() const { return p_; }
+  void Skip(long n) {
+    if (n > left_) n = left_;
+    p_ += n;
+    left_ -= n;
+  }
 
  private:
-  PACKFILE *f_;
+  const unsigned char *p_;
   long left_;
   bool dry_ = false;
 };
@@ -139,27 +170,76 @@ class LzssGuard {
   bool unsure_ = false;
 };
 
-// Unpacks an individually compressed object with the library's own decoder, so
-// a damaged stream unpacks here exactly as it would in load_datafile. The
-// decoder pulls its input through a PACKFILE that reads the stored bytes only.
-class LzssStream : public Stream {
+// A PACKFILE that reads a Stream, for the library's decoder and loaders. guard,
+// when given, sees every byte that goes through.
+class StreamFile {
  public:
-  LzssStream(ChunkStream &packed, long size) : packed_(packed), size_(size), left_(size) {
+  StreamFile(Stream &s, LzssGuard *guard = NULL) : s_(s), guard_(guard) {
     static const PACKFILE_VTABLE table = {Close,  Getc,  Ungetc, Fread, Putc,
                                           Fwrite, Fseek, Feof,   Ferror};
-    input_ = pack_fopen_vtable(&table, this);
+    f_ = pack_fopen_vtable(&table, this);
+  }
+  ~StreamFile() {
+    if (f_) pack_fclose(f_);
+  }
+  StreamFile(const StreamFile &) = delete;
+  StreamFile &operator=(const StreamFile &) = delete;
+  PACKFILE *Get() const { return f_; }
+
+ private:
+  static int Close(void *) { return 0; }
+  static int Getc(void *p) {
+    StreamFile &self = *static_cast<StreamFile *>(p);
+    int c = self.s_.Byte();
+    if (c != EOF && self.guard_) {
+      unsigned char b = (unsigned char)c;
+      self.guard_->Feed(&b, 1);
+    }
+    return c;
+  }
+  static int Ungetc(int, void *) { return EOF; }
+  static long Fread(void *dst, long n, void *p) {
+    StreamFile &self = *static_cast<StreamFile *>(p);
+    long got = self.s_.Read(static_cast<unsigned char *>(dst), n);
+    if (self.guard_) self.guard_->Feed(static_cast<unsigned char *>(dst), got);
+    return got;
+  }
+  static int Putc(int, void *) { return EOF; }
+  static long Fwrite(const void *, long, void *) { return 0; }
+  static int Fseek(void *p, int offset) {
+    unsigned char skipped[256];
+    while (offset > 0) {
+      long step = offset < (int)sizeof skipped ? offset : (long)sizeof skipped;
+      if (Fread(skipped, step, p) != step) return -1;
+      offset -= (int)step;
+    }
+    return offset == 0 ? 0 : -1;
+  }
+  static int Feof(void *p) { return static_cast<StreamFile *>(p)->s_.Left() == 0; }
+  static int Ferror(void *) { return 0; }
+
+  Stream &s_;
+  LzssGuard *guard_;
+  PACKFILE *f_ = NULL;
+};
+
+// Unpacks compressed bytes with the library's own decoder, so a damaged
+// stream unpacks here exactly as it would in the library's loader.
+class LzssStream : public Stream {
+ public:
+  LzssStream(ChunkStream &packed, long size)
+      : packed_(packed), size_(size), left_(size), input_(packed, &guard_) {
     unpacker_ = create_lzss_unpack_data();
   }
   ~LzssStream() override {
-    if (input_) pack_fclose(input_);
     if (unpacker_) free_lzss_unpack_data(unpacker_);
   }
-  bool Ready() const { return input_ && unpacker_; }
+  bool Ready() const { return input_.Get() && unpacker_; }
   long Read(unsigned char *dst, long n) override {
     long want = n < left_ ? n : left_;
     // lzss_read always writes at least one byte, so never ask it for none.
     if (want <= 0) return 0;
-    long got = lzss_read(input_, unpacker_, (int)want, dst);
+    long got = lzss_read(input_.Get(), unpacker_, (int)want, dst);
     if (got < 0) got = 0;
     left_ -= got;
     return got;
@@ -171,30 +251,12 @@ class LzssStream : public Stream {
   bool Unsure() const { return guard_.Unsure(); }
 
  private:
-  static int Close(void *) { return 0; }
-  static int Getc(void *p) {
-    unsigned char c;
-    return Fread(&c, 1, p) == 1 ? c : EOF;
-  }
-  static int Ungetc(int, void *) { return EOF; }
-  static long Fread(void *dst, long n, void *p) {
-    LzssStream &self = *static_cast<LzssStream *>(p);
-    long got = self.packed_.Read(static_cast<unsigned char *>(dst), n);
-    self.guard_.Feed(static_cast<unsigned char *>(dst), got);
-    return got;
-  }
-  static int Putc(int, void *) { return EOF; }
-  static long Fwrite(const void *, long, void *) { return 0; }
-  static int Fseek(void *, int) { return -1; }
-  static int Feof(void *p) { return static_cast<LzssStream *>(p)->packed_.Left() == 0; }
-  static int Ferror(void *) { return 0; }
-
   ChunkStream &packed_;
   long size_;
   long left_;
-  PACKFILE *input_ = NULL;
-  LZSS_UNPACK_DATA *unpacker_ = NULL;
   LzssGuard guard_;
+  StreamFile input_;
+  LZSS_UNPACK_DATA *unpacker_ = NULL;
 };
 
 // Each nesting level costs stack here and in the library's loader, which
@@ -227,7 +289,7 @@ int StoredBytesPerPixel(int bits) {
 
 class DatafileWalk {
  public:
-  DatafileWalk(FileStream &file, char *why, size_t size)
+  DatafileWalk(MemoryStream &file, char *why, size_t size)
       : file_(file), why_(why), size_(size), buffer_(1 << 16) {}
 
   bool Datafile(Stream &s, int depth);
@@ -252,7 +314,7 @@ class DatafileWalk {
   const char *Name(int depth);
   const char *Owner(int depth);
 
-  FileStream &file_;
+  MemoryStream &file_;
   char *why_;
   size_t size_;
   std::vector<unsigned char> buffer_;
@@ -311,7 +373,7 @@ bool DatafileWalk::Ran(long missing) {
 
 bool DatafileWalk::Take(Stream &s, unsigned char *dst, long n) {
   long left = s.Left();
-  if (left >= 0 && left < n) {
+  if (left < n) {
     if (&s != &file_) return Fail("%s ends inside %s", Owner(depth_ - 1), Name(depth_));
     return Fail("the file ends inside %s (needs %ld more bytes)",
                 depth_ ? Name(depth_) : "its header", n - left);
@@ -343,7 +405,7 @@ bool DatafileWalk::Skip(Stream &s, long n) {
 // "" for the object itself, else the part of it they belong to.
 bool DatafileWalk::Fits(Stream &s, long n, const char *what) {
   long left = s.Left();
-  if (left < 0 || n <= left) return true;
+  if (n <= left) return true;
   if (&s == &file_)
     return Fail("the file ends inside %s%s (needs %ld more bytes)", what, Name(depth_), n - left);
   return Fail("%s%s claims %ld bytes, but %s has only %ld left", what, Name(depth_), n,
@@ -356,7 +418,7 @@ bool DatafileWalk::Datafile(Stream &s, int depth) {
   if (count < 0) return Fail("%s claims %d objects", Owner(depth), count);
   // Every object takes at least its type and its two sizes.
   long left = s.Left();
-  if (left >= 0 && count > left / 12)
+  if (count > left / 12)
     return Fail("%s claims %d objects, more than its %ld bytes can hold", Owner(depth), count,
                 left);
 
@@ -381,10 +443,6 @@ bool DatafileWalk::Datafile(Stream &s, int depth) {
   // size that no longer matches the bytes is damage all the same.
   left = s.Left();
   if (left > 0) return Fail("%s has %ld bytes after its last object", Owner(depth), left);
-  if (left < 0) {
-    unsigned char extra;
-    if (s.Read(&extra, 1) == 1) return Fail("the file goes on after its last object");
-  }
   return true;
 }
 
@@ -410,7 +468,7 @@ bool DatafileWalk::Object(Stream &s, int depth, int32_t type) {
   if (!Fits(s, stored, "")) return false;
   ChunkStream packed(s, stored);
   LzssStream plain(packed, -(long)size);
-  if (!plain.Ready()) return Fail("there is not enough memory to check it");
+  if (!plain.Ready()) throw std::bad_alloc();
   frame.chunk = &packed;
   frame.lzss = &plain;
   bool ok = Content(plain, depth, type);
@@ -435,6 +493,10 @@ bool DatafileWalk::Content(Stream &s, int depth, int32_t type) {
     return Datafile(s, depth + 1);
   }
   if (type == DAT_BITMAP) return Bitmap(s);
+  // The unused slots of the library's table of loaders carry this id and no
+  // loader, so load_datafile would call through an empty slot.
+  if (type == DAT_END)
+    return Fail("%s is of type FF FF FF FF, the id of no kind of object", Name(depth_));
   for (int32_t refused : RefusedTypes)
     if (type == refused) {
       char id[5] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8), (char)type, 0};
@@ -464,6 +526,81 @@ bool DatafileWalk::Bitmap(Stream &s) {
   return Skip(s, size - 6);
 }
 
+// The library's loader of bitmap objects, found as load_datafile finds it.
+typedef void *(*ObjectLoader)(PACKFILE *f, long size);
+ObjectLoader BitmapLoader() {
+  for (int i = 0; i < MAX_DATAFILE_TYPES; i++)
+    if (_datafile_type[i].type == DAT_BITMAP) return _datafile_type[i].load;
+  return NULL;
+}
+
+DATAFILE *LoadLevel(MemoryStream &s);
+
+// One object's content, from bytes the check has walked. load_datafile itself
+// cannot take bytes from memory, and its own failure path frees a block twice
+// when memory runs out; so the levels are put together here, with every
+// allocation's failure handled, and only the bitmaps go to the library's loader.
+void *LoadContent(int32_t type, const unsigned char *p, long size) {
+  MemoryStream s(p, size);
+  if (type == DAT_FILE) return LoadLevel(s);
+  if (type == DAT_BITMAP) {
+    ObjectLoader load = BitmapLoader();
+    StreamFile f(s);
+    if (!load || !f.Get()) return NULL;
+    return load(f.Get(), size);
+  }
+  // Anything else the library keeps as its plain bytes.
+  void *copy = malloc(size > 0 ? size : 1);
+  if (copy && size > 0) memcpy(copy, p, size);
+  return copy;
+}
+
+// Names and other properties are passed over: the game finds its objects by
+// position alone.
+DATAFILE *LoadLevel(MemoryStream &s) {
+  unsigned char b[12];
+  s.Read(b, 4);
+  int32_t count = Be32(b);
+  DATAFILE *dat = static_cast<DATAFILE *>(calloc((size_t)count + 1, sizeof(DATAFILE)));
+  if (!dat) return NULL;
+  for (int32_t i = 0; i <= count; i++) dat[i].type = DAT_END;
+  for (int32_t i = 0; i < count; i++) {
+    s.Read(b, 4);
+    int32_t type = Be32(b);
+    while (type == DAT_PROPERTY) {
+      s.Read(b, 8);
+      s.Skip(Be32(b + 4));
+      s.Read(b, 4);
+      type = Be32(b);
+    }
+    s.Read(b, 8);
+    int32_t stored = Be32(b), size = Be32(b + 4);
+    const unsigned char *content = s.At();
+    void *object;
+    if (size >= 0) {
+      object = LoadContent(type, content, size);
+    } else {
+      MemoryStream packedBytes(content, stored);
+      ChunkStream packed(packedBytes, stored);
+      LzssStream plain(packed, -(long)size);
+      unsigned char *unpacked = static_cast<unsigned char *>(malloc(-(long)size));
+      object = NULL;
+      if (unpacked && plain.Ready() && plain.Read(unpacked, -(long)size) == -(long)size)
+        object = LoadContent(type, unpacked, -(long)size);
+      free(unpacked);
+    }
+    s.Skip(stored);
+    if (!object) {
+      unload_datafile(dat);
+      return NULL;
+    }
+    dat[i].dat = object;
+    dat[i].type = type;
+    dat[i].size = size >= 0 ? size : -(long)size;
+  }
+  return dat;
+}
+
 // ---------------------------------------------------------------------------
 // Wave
 
@@ -475,162 +612,266 @@ void ShowId(const unsigned char *id, char out[5]) {
   out[4] = 0;
 }
 
-int WaveFile(PACKFILE *f, long long fileSize, char *why, size_t size) {
-  unsigned char head[12];
-  if (fileSize < 12 || pack_fread(head, 12, f) != 12 || !ChunkIs(head, "RIFF") ||
-      !ChunkIs(head + 8, "WAVE")) {
+struct WaveFormat {
+  int channels, bits;
+  uint32_t rate;
+};
+
+// Whether a fmt chunk's first 16 bytes describe a sound the game can play.
+bool FormatIsPlayable(const unsigned char *fmt, WaveFormat *out, char *why, size_t size) {
+  int format = Le16(fmt), channels = Le16(fmt + 2), bits = Le16(fmt + 14);
+  uint32_t rate = Le32(fmt + 4);
+  if (format != 1) {
+    Say(why, size, "its sound is stored in format %d, not plain PCM", format);
+    return false;
+  }
+  if (channels != 1 && channels != 2) {
+    Say(why, size, "its sound has %d channels", channels);
+    return false;
+  }
+  if (bits != 8 && bits != 16) {
+    Say(why, size, "its samples are %d bits", bits);
+    return false;
+  }
+  if (rate < 1000 || rate > 192000) {
+    Say(why, size, "its sample rate is %u Hz", (unsigned)rate);
+    return false;
+  }
+  *out = WaveFormat{channels, bits, rate};
+  return true;
+}
+
+// Whether a data chunk of length bytes, read with format, is a sound the
+// strike can play.
+bool SoundIsPlayable(long long length, const WaveFormat &format, char *why, size_t size) {
+  int frame = format.channels * format.bits / 8;
+  if (length < frame) {
+    Say(why, size, "its data chunk holds %lld bytes, less than one sample frame of %d", length,
+        frame);
+    return false;
+  }
+  // The library sizes the sample in whole frames and then reads the whole chunk.
+  if (length % frame) {
+    Say(why, size, "its data chunk of %lld bytes ends inside a sample frame of %d", length, frame);
+    return false;
+  }
+  double seconds = (double)(length / frame) / format.rate;
+  if (seconds > MaxStrikeSeconds) {
+    Say(why, size, "its sound lasts %.3f seconds, longer than the %d a strike may last", seconds,
+        MaxStrikeSeconds);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Walked as the library's loader walks it: chunk after chunk to the end of the
+// file with no padding byte, every data chunk made into a sample with the
+// format of the last fmt chunk before it, and the last sample kept. The RIFF
+// size goes unread there, so it does here.
+int CheckWave(const Bytes &file, char *why, size_t size) {
+  const unsigned char *b = file.data();
+  long long n = (long long)file.size();
+  if (n < 12 || !ChunkIs(b, "RIFF") || !ChunkIs(b + 8, "WAVE")) {
     Say(why, size, "it is not a RIFF WAVE file");
     return 0;
   }
-  // Walked as the library's loader walks it: chunk after chunk with no padding
-  // byte, the format from the last fmt chunk, up to the first data chunk. The
-  // RIFF size goes unread there, so it does here.
   long long pos = 12;
-  bool haveFormat = false;
-  while (true) {
-    unsigned char chunk[8];
-    if (fileSize - pos < 8 || pack_fread(chunk, 8, f) != 8) {
-      Say(why, size, "it has no data chunk");
+  bool haveFormat = false, haveSound = false;
+  WaveFormat format = {0, 0, 0};
+  while (pos < n) {
+    if (n - pos < 8) {
+      Say(why, size, "it ends inside the header of a chunk");
       return 0;
     }
+    const unsigned char *chunk = b + pos;
     pos += 8;
     long long length = Le32(chunk + 4);
     char id[5];
     ShowId(chunk, id);
-    if (length > fileSize - pos) {
-      Say(why, size, "its %s chunk holds %lld bytes, but only %lld follow", id, length,
-          fileSize - pos);
+    if (length > n - pos) {
+      Say(why, size, "its %s chunk holds %lld bytes, but only %lld follow", id, length, n - pos);
       return 0;
     }
-
     if (ChunkIs(chunk, "fmt ")) {
-      unsigned char fmt[16];
-      if (length < 16 || pack_fread(fmt, 16, f) != 16) {
+      if (length < 16) {
         Say(why, size, "its fmt chunk is only %lld bytes", length);
         return 0;
       }
-      int format = Le16(fmt), channels = Le16(fmt + 2), bits = Le16(fmt + 14);
-      uint32_t rate = Le32(fmt + 4);
-      if (format != 1) {
-        Say(why, size, "its sound is stored in format %d, not plain PCM", format);
-        return 0;
-      }
-      if (channels != 1 && channels != 2) {
-        Say(why, size, "its sound has %d channels", channels);
-        return 0;
-      }
-      if (bits != 8 && bits != 16) {
-        Say(why, size, "its samples are %d bits", bits);
-        return 0;
-      }
-      if (rate < 1000 || rate > 192000) {
-        Say(why, size, "its sample rate is %u Hz", (unsigned)rate);
-        return 0;
-      }
+      if (!FormatIsPlayable(b + pos, &format, why, size)) return 0;
       haveFormat = true;
-      if (length > 16 && pack_fseek(f, (int)(length - 16)) != 0) {
-        Say(why, size, "it cannot be read");
-        return 0;
-      }
     } else if (ChunkIs(chunk, "data")) {
       // Without a format the library would guess one.
       if (!haveFormat) {
         Say(why, size, "its data chunk comes before any fmt chunk");
         return 0;
       }
-      return 1;
-    } else if (length > 0 && pack_fseek(f, (int)length) != 0) {
-      Say(why, size, "it cannot be read");
-      return 0;
+      if (!SoundIsPlayable(length, format, why, size)) return 0;
+      haveSound = true;
     }
     pos += length;
   }
-}
-
-// A file compressed as a whole is one stream after its mark.
-bool WholeStreamIsSure(const char *path) {
-  FILE *f = fopen(path, "rb");
-  if (!f) return false;
-  LzssGuard guard;
-  unsigned char block[65536];
-  size_t got = fread(block, 1, 4, f);
-  while (got > 0 && !guard.Unsure()) {
-    got = fread(block, 1, sizeof block, f);
-    guard.Feed(block, (long)got);
-  }
-  fclose(f);
-  return !guard.Unsure();
-}
-
-}  // namespace
-
-int CheckDatafile(const char *path, char *why, size_t size) {
-  if (!path || !exists(path)) {
-    Say(why, size, "it cannot be opened");
+  if (!haveSound) {
+    Say(why, size, "it has no data chunk");
     return 0;
   }
-  long long fileSize = (long long)file_size_ex(path);
+  return 1;
+}
 
-  // The pack layer takes either mark and hides which one it found, but only an
-  // uncompressed file's size tells ahead how much is left.
-  PACKFILE *raw = pack_fopen(path, F_READ);
-  if (!raw) {
-    Say(why, size, "it cannot be opened");
-    return 0;
-  }
-  unsigned char mark[4];
-  long got = pack_fread(mark, 4, raw);
-  pack_fclose(raw);
-  int32_t magic = got == 4 ? Be32(mark) : 0;
+SAMPLE *LoadCheckedWave(const Bytes &file) {
+  MemoryStream s(file.data(), (long)file.size());
+  StreamFile f(s);
+  return f.Get() ? load_wav_pf(f.Get()) : NULL;
+}
+
+int CheckDatafile(const Bytes &file, Bytes &plain, char *why, size_t size) {
+  plain.clear();
+  // The pack layer's mark says whether the rest is compressed as one stream.
+  int32_t magic = file.size() >= 4 ? Be32(file.data()) : 0;
   if (magic != (int32_t)F_PACK_MAGIC && magic != (int32_t)F_NOPACK_MAGIC) {
     Say(why, size, "it is not an Allegro datafile");
     return 0;
   }
-  if (magic == (int32_t)F_PACK_MAGIC && !WholeStreamIsSure(path)) {
-    Say(why, size, "its compressed bytes copy from parts never unpacked");
-    return 0;
-  }
-  long left = -1;
-  if (magic == (int32_t)F_NOPACK_MAGIC)
-    left = fileSize - 4 > LONG_MAX ? LONG_MAX : (long)(fileSize - 4);
-
-  PACKFILE *f = pack_fopen(path, F_READ_PACKED);
-  if (!f) {
-    Say(why, size, "it cannot be opened");
-    return 0;
-  }
-  FileStream file(f, left);
-  unsigned char head[4];
-  int ok = 0;
-  if (file.Read(head, 4) != 4) {
-    Say(why, size, "the file ends inside its header");
-  } else if (Be32(head) != DAT_MAGIC) {
-    Say(why, size, "it is not an Allegro datafile");
+  if (magic == (int32_t)F_NOPACK_MAGIC) {
+    plain.assign(file.begin() + 4, file.end());
   } else {
-    DatafileWalk walk(file, why, size);
-    ok = walk.Datafile(file, 0);
+    // A compressed file only tells its length by running out.
+    MemoryStream packedBytes(file.data() + 4, (long)file.size() - 4);
+    ChunkStream packed(packedBytes, (long)file.size() - 4);
+    LzssStream unpacked(packed, LONG_MAX);
+    if (!unpacked.Ready()) throw std::bad_alloc();
+    const long Block = 1 << 16;
+    long got;
+    do {
+      size_t at = plain.size();
+      plain.resize(at + Block);
+      got = unpacked.Read(plain.data() + at, Block);
+      plain.resize(at + got);
+    } while (got == Block);
+    if (unpacked.Unsure()) {
+      Say(why, size, "its compressed bytes copy from parts never unpacked");
+      return 0;
+    }
   }
-  pack_fclose(f);
-  return ok;
+
+  MemoryStream s(plain.data(), (long)plain.size());
+  unsigned char head[4];
+  if (s.Read(head, 4) != 4) {
+    Say(why, size, "the file ends inside its header");
+    return 0;
+  }
+  if (Be32(head) != DAT_MAGIC) {
+    Say(why, size, "it is not an Allegro datafile");
+    return 0;
+  }
+  DatafileWalk walk(s, why, size);
+  return walk.Datafile(s, 0) ? 1 : 0;
 }
 
-int CheckWave(const char *path, char *why, size_t size) {
-  if (!path || !exists(path)) {
-    Say(why, size, "it cannot be opened");
-    return 0;
+DATAFILE *LoadCheckedDatafile(const Bytes &plain) {
+  MemoryStream s(plain.data() + 4, (long)plain.size() - 4);
+  return LoadLevel(s);
+}
+
+// ---------------------------------------------------------------------------
+// Reading and opening
+
+FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, size_t size) {
+  bytes.clear();
+  int flags = O_RDONLY | O_BINARY;
+#ifdef O_NONBLOCK
+  // Opening a FIFO for reading waits for a writer unless told not to.
+  flags |= O_NONBLOCK;
+#endif
+#ifdef O_CLOEXEC
+  flags |= O_CLOEXEC;
+#endif
+  int fd = path ? open(path, flags) : -1;
+  if (fd < 0) {
+    Say(why, size, "%s", path ? strerror(errno) : "no file name");
+    return FileUnreadable;
   }
-  long long fileSize = (long long)file_size_ex(path);
-  // The library's loader counts in int.
-  if (fileSize > INT32_MAX) {
-    Say(why, size, "it is too large for a sound");
-    return 0;
+  // The same descriptor that will be read, so what is looked at is what is read.
+  struct stat st;
+  FileFault fault = FileOk;
+  if (fstat(fd, &st) != 0) {
+    Say(why, size, "%s", strerror(errno));
+    fault = FileUnreadable;
+  } else if (S_ISDIR(st.st_mode)) {
+    Say(why, size, "%s", strerror(EISDIR));
+    fault = FileUnreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    Say(why, size, "it is not a regular file");
+    fault = FileUnreadable;
+  } else if (limit >= 0 && (long long)st.st_size > limit) {
+    Say(why, size, "it is %lld bytes long, more than the %ld the game takes", (long long)st.st_size,
+        limit);
+    fault = FileDamaged;
   }
-  PACKFILE *f = pack_fopen(path, F_READ);
-  if (!f) {
-    Say(why, size, "it cannot be opened");
-    return 0;
+#ifdef O_NONBLOCK
+  // A regular file: read it as any other.
+  if (fault == FileOk) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
+  try {
+    // Read to its real end, which may lie either side of the size seen above.
+    const size_t Block = 1 << 16;
+    // Room for the end of file to be seen without growing.
+    if (fault == FileOk) bytes.reserve((size_t)st.st_size + Block);
+    while (fault == FileOk) {
+      size_t at = bytes.size();
+      bytes.resize(at + Block);
+      long got = (long)read(fd, bytes.data() + at, (unsigned)Block);
+      bytes.resize(at + (got > 0 ? got : 0));
+      if (got == 0) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) {
+        Say(why, size, "%s", strerror(errno));
+        fault = FileUnreadable;
+      } else if (limit >= 0 && (long long)bytes.size() > limit) {
+        Say(why, size, "it is longer than the %ld bytes the game takes", limit);
+        fault = FileDamaged;
+      }
+    }
+  } catch (const std::bad_alloc &) {
+    Say(why, size, "there is not enough memory to read it");
+    fault = FileNoMemory;
   }
-  int ok = WaveFile(f, fileSize, why, size);
-  pack_fclose(f);
-  return ok;
+  close(fd);
+  if (fault != FileOk) Bytes().swap(bytes);
+  return fault;
+}
+
+FileFault OpenDatafile(const char *path, DATAFILE **loaded, char *why, size_t size) {
+  Bytes file, plain;
+  FileFault fault = ReadWholeFile(path, -1, file, why, size);
+  if (fault != FileOk) return fault;
+  try {
+    if (!CheckDatafile(file, plain, why, size)) return FileDamaged;
+  } catch (const std::bad_alloc &) {
+    Say(why, size, "there is not enough memory to check it");
+    return FileNoMemory;
+  }
+  Bytes().swap(file);
+  DATAFILE *dat = LoadCheckedDatafile(plain);
+  if (!dat) {
+    Say(why, size, "there is not enough memory to load it");
+    return FileNoMemory;
+  }
+  *loaded = dat;
+  return FileOk;
+}
+
+FileFault OpenWave(const char *path, SAMPLE **loaded, char *why, size_t size) {
+  Bytes file;
+  FileFault fault = ReadWholeFile(path, MaxWaveBytes, file, why, size);
+  if (fault != FileOk) return fault;
+  if (!CheckWave(file, why, size)) return FileDamaged;
+  SAMPLE *sample = LoadCheckedWave(file);
+  if (!sample) {
+    Say(why, size, "there is not enough memory to load it");
+    return FileNoMemory;
+  }
+  *loaded = sample;
+  return FileOk;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 #include "abrupt.h"
 #include "assets.h"
@@ -24,7 +25,11 @@ int main() {
 
   char message[600];
   if (!LoadAssets(message, sizeof message)) return StartupFailed(message);
-  CreateObjects();
+  try {
+    CreateObjects();
+  } catch (const std::bad_alloc &) {
+    return StartupFailed("There is not enough memory to start the game.");
+  }
   score = 0;
   gameRunning = 1;
   set_mouse_sprite(mousecursor);

@@ -146,11 +146,9 @@ void RunOuterLoop() {
 int StartupFailed(const char *message, const char *detail) {
   const char *sep = detail && detail[0] ? "\n" : "";
   if (!detail) detail = "";
-  // Without a running library its message would go to standard output; an
-  // error belongs on standard error.
-  if (!system_driver)
-    fprintf(stderr, "%s%s%s\n", message, sep, detail);
-  else
-    allegro_message("%s%s%s\n", message, sep, detail);
+  // Also for a terminal or a launcher's log: the library's message box falls
+  // back to standard output, and without a running library there is no box.
+  fprintf(stderr, "%s%s%s\n", message, sep, detail);
+  if (system_driver) allegro_message("%s%s%s", message, sep, detail);
   return 1;
 }

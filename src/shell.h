@@ -56,8 +56,8 @@ void MenuFrame();
 void PlayFrame();
 void RunOuterLoop();
 
-// Reports a start-up failure in the library's message box (on standard error
-// when there is no display) and gives the exit status for it.
+// Reports a start-up failure on standard error and, once the library runs, in
+// its message box, and gives the exit status for it.
 int StartupFailed(const char *message, const char *detail = nullptr);
 
 #endif

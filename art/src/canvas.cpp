@@ -157,3 +157,10 @@ void Stamp(BITMAP *dst, BITMAP *src, int x, int y, bool flip) {
   else
     draw_sprite(dst, src, x, y);
 }
+
+BITMAP *Enlarged(BITMAP *src, int factor) {
+  BITMAP *out = create_bitmap_ex(32, src->w * factor, src->h * factor);
+  for (int y = 0; y < out->h; y++)
+    for (int x = 0; x < out->w; x++) putpixel(out, x, y, getpixel(src, x / factor, y / factor));
+  return out;
+}

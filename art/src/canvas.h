@@ -77,6 +77,9 @@ int TextWidth(const char *text, int scale);
 void Text(BITMAP *bmp, int x, int y, const char *text, const TextStyle &style);
 void TextCentred(BITMAP *bmp, int cx, int y, const char *text, const TextStyle &style);
 
+// A new bitmap with every pixel of src as a factor x factor block.
+BITMAP *Enlarged(BITMAP *src, int factor);
+
 // Lays src over dst at (x, y), skipping mask pixels; mirrored if flip.
 void Stamp(BITMAP *dst, BITMAP *src, int x, int y, bool flip = false);
 

@@ -1,6 +1,7 @@
 // The application icon: the statue on its plinth, struck by lightning, on a
 // stormy sky badge.
 #include <cmath>
+#include <utility>
 
 #include "canvas.h"
 #include "pictures.h"
@@ -57,5 +58,81 @@ BITMAP *DrawIcon() {
   const int sparks[][2] = {{8, 8}, {9, 11}, {13, 11}, {8, 10}, {14, 9}};
   for (const auto &sp : sparks) Px(bmp, sp[0], sp[1], pal::Bolt.shade[3]);
   Px(bmp, 11, 9, pal::Bolt.shade[4]);
+  return bmp;
+}
+
+namespace {
+
+// Sky badge with rounded corners, a cloud along the top and ground along the
+// bottom: the frame every small icon shares.
+void SmallBadge(BITMAP *bmp, int size, int corner, int cloudRows) {
+  const int bands = sizeof pal::Sky / sizeof pal::Sky[0];
+  const int last = size - 1;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++) {
+      int cx = x < corner ? corner - x : x > last - corner ? x - (last - corner) : 0;
+      int cy = y < corner ? corner - y : y > last - corner ? y - (last - corner) : 0;
+      if (cx * cx + cy * cy > corner * corner) continue;
+      double f = y / (double)last * (bands - 3);
+      int b = (int)f + (Dither(x, y, f - (int)f) ? 1 : 0);
+      Px(bmp, x, y, pal::Sky[b]);
+    }
+  for (int x = 1; x < last; x++) {
+    int h = cloudRows + ((x % 5) < 2 ? 1 : 0);
+    for (int y = 1; y < h; y++) Px(bmp, x, y, y == h - 1 ? pal::Cloud.shade[3] : pal::Cloud.shade[1]);
+  }
+  Fill(bmp, 1, last - 2, last - 1, last - 1, pal::Grass.shade[1]);
+  Fill(bmp, corner, last, last - corner, last, pal::Grass.shade[0]);
+}
+
+}  // namespace
+
+// The 32 x 32 icon loses its statue when halved, so the sizes below it are
+// drawn pixel by pixel: the same badge, statue, rod and bolt.
+BITMAP *DrawSmallIcon(int size) {
+  const Ramp &s = pal::Stone;
+  BITMAP *bmp = NewPicture(size, size);
+  BITMAP *bolt = NewPicture(size, size);
+  if (size == 24) {
+    SmallBadge(bmp, size, 3, 4);
+    Fill(bmp, 7, 19, 17, 21, s.shade[2]);  // plinth
+    Fill(bmp, 7, 19, 17, 19, s.shade[4]);
+    Fill(bmp, 16, 20, 17, 21, s.shade[1]);
+    Fill(bmp, 10, 12, 15, 18, s.shade[3]);  // robe
+    Fill(bmp, 9, 16, 16, 18, s.shade[3]);
+    Fill(bmp, 10, 12, 11, 18, s.shade[4]);
+    Fill(bmp, 14, 13, 16, 18, s.shade[1]);
+    Fill(bmp, 12, 9, 14, 11, s.shade[3]);  // head and crown
+    Px(bmp, 12, 8, s.shade[4]);
+    Px(bmp, 14, 8, s.shade[4]);
+    Px(bmp, 12, 9, s.shade[4]);
+    Line(bmp, 10, 13, 9, 10, s.shade[4]);  // raised arm
+    Line(bmp, 8, 8, 8, 16, s.shade[3]);    // the rod
+    Outline(bmp, 0, 4, size, 17, pal::Ink);
+    const int core[][3] = {{1, 12, 2}, {2, 11, 2}, {3, 10, 2}, {4, 9, 4}, {5, 10, 2}, {6, 9, 2}, {7, 8, 2}};
+    for (const auto &c : core) Fill(bolt, c[1], c[0], c[1] + c[2] - 1, c[0], pal::Bolt.shade[4]);
+    Outline4(bolt, 0, 0, size, size, pal::Bolt.shade[1]);
+    Stamp(bmp, bolt, 0, 0);
+    for (const auto &sp : {std::make_pair(6, 7), std::make_pair(10, 8), std::make_pair(6, 9)})
+      Px(bmp, sp.first, sp.second, pal::Bolt.shade[3]);
+  } else {
+    SmallBadge(bmp, size, 2, 3);
+    Fill(bmp, 4, 12, 11, 13, s.shade[2]);  // plinth
+    Fill(bmp, 4, 12, 11, 12, s.shade[4]);
+    Fill(bmp, 7, 8, 10, 11, s.shade[3]);  // robe
+    Fill(bmp, 7, 8, 7, 11, s.shade[4]);
+    Fill(bmp, 10, 9, 10, 11, s.shade[1]);
+    Fill(bmp, 8, 6, 9, 7, s.shade[3]);  // head
+    Px(bmp, 8, 5, s.shade[4]);
+    Line(bmp, 5, 5, 5, 11, s.shade[3]);  // the rod
+    Px(bmp, 6, 8, s.shade[4]);           // the arm holding it
+    Outline4(bmp, 0, 3, size, 10, pal::Ink);
+    const int core[][3] = {{1, 9, 2}, {2, 8, 2}, {3, 7, 3}, {4, 6, 2}};
+    for (const auto &c : core) Fill(bolt, c[1], c[0], c[1] + c[2] - 1, c[0], pal::Bolt.shade[4]);
+    Outline4(bolt, 0, 0, size, 6, pal::Bolt.shade[1]);
+    Stamp(bmp, bolt, 0, 0);
+    Px(bmp, 4, 4, pal::Bolt.shade[3]);
+  }
+  destroy_bitmap(bolt);
   return bmp;
 }

@@ -16,6 +16,7 @@
 #include "canvas.h"
 #include "files.h"
 #include "pictures.h"
+#include "scenes.h"
 
 namespace {
 
@@ -39,22 +40,8 @@ const Picture pictures[] = {
 };
 constexpr int Count = sizeof pictures / sizeof pictures[0];
 
-BITMAP *Frame(BITMAP *sheet, int frames, int i) {
-  int w = sheet->w / frames;
-  BITMAP *f = create_bitmap_ex(32, w, sheet->h);
-  blit(sheet, f, i * w, 0, 0, 0, w, sheet->h);
-  return f;
-}
-
-BITMAP *Compose(BITMAP *bg, BITMAP *over) {
-  BITMAP *out = create_bitmap_ex(32, ScreenW, ScreenH);
-  blit(bg, out, 0, 0, 0, 0, ScreenW, ScreenH);
-  if (over) draw_sprite(out, over, 0, 0);
-  return out;
-}
-
 // Every frame of every picture on a checkerboard, labelled with its index.
-BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon) {
+BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon, BITMAP *icon16, BITMAP *icon24) {
   const int width = 1056, gap = 6, labelH = 14;
   struct Item {
     BITMAP *bmp;
@@ -81,13 +68,13 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon) {
   };
   for (int i = 0; i < Count; i++) {
     std::vector<BITMAP *> frames;
-    for (int k = 0; k < pictures[i].frames; k++) frames.push_back(Frame(pics[i], pictures[i].frames, k));
+    for (int k = 0; k < pictures[i].frames; k++) frames.push_back(SheetFrame(pics[i], pictures[i].frames, k));
     char label[80];
     snprintf(label, sizeof label, "%d %s  %dx%d%s", i, pictures[i].name, pics[i]->w, pics[i]->h,
              pictures[i].zoom > 1 ? "  (enlarged)" : "");
     row(label, frames, pictures[i].zoom);
   }
-  row("icon 32x32  (enlarged)", {icon}, 4);
+  row("icons 32x32, 24x24, 16x16  (enlarged)", {icon, icon24, icon16}, 4);
   BITMAP *sheet = create_bitmap_ex(32, width, y);
   clear_to_color(sheet, makecol32(40, 40, 48));
   for (const Item &it : items) {
@@ -99,37 +86,11 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon) {
           c = ((xx / 8 + yy / 8) & 1) ? makecol32(150, 150, 158) : makecol32(110, 110, 118);
         putpixel(sheet, it.x + xx, it.y + yy, c);
       }
-    if (it.bmp != icon) destroy_bitmap(it.bmp);
+    if (it.bmp != icon && it.bmp != icon16 && it.bmp != icon24) destroy_bitmap(it.bmp);
   }
   for (const auto &l : labels)
     textout_ex(sheet, font, l.first.c_str(), l.second.first, l.second.second + 3, makecol32(240, 240, 240), -1);
   return sheet;
-}
-
-// A play frame as the game draws it: a left-hand peasant swinging, a right-hand
-// one winding up, a few running in, one struck by the bolt, the status bar.
-BITMAP *PlayPreview(BITMAP *const *p, int statueFrame) {
-  BITMAP *out = Compose(p[0], nullptr);
-  BITMAP *statue = Frame(p[9], StatueFrames, statueFrame);
-  draw_sprite(out, statue, StatueX, StatueY);
-  BITMAP *bolt = Frame(p[1], BoltFrames, 2);
-  draw_sprite(out, bolt, 216 - BoltColumn, 0);
-  BITMAP *hit = Frame(p[4], AttackFrames, 2), *ready = Frame(p[4], AttackFrames, 0);
-  draw_sprite(out, hit, LeftStopX, PeasantY);
-  draw_sprite_h_flip(out, ready, RightStopX, PeasantY);
-  BITMAP *run3 = Frame(p[5], RunFrames, 3), *run9 = Frame(p[5], RunFrames, 9);
-  draw_sprite(out, run3, 120, PeasantY);
-  draw_sprite_h_flip(out, run9, 600, PeasantY);
-  draw_sprite_h_flip(out, run3, 690, PeasantY);
-  BITMAP *shock = Frame(p[6], ShockFrames, 1), *fallen = Frame(p[6], ShockFrames, 6);
-  draw_sprite(out, shock, 200, PeasantY);
-  draw_sprite_h_flip(out, fallen, 520, PeasantY);
-  draw_sprite(out, p[10], 0, 0);
-  textprintf_ex(out, font, ScoreX, ScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 1234);
-  textprintf_ex(out, font, HealthX, HealthY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 100);
-  draw_sprite(out, p[3], 230, 180);
-  for (BITMAP *b : {statue, bolt, hit, ready, run3, run9, shock, fallen}) destroy_bitmap(b);
-  return out;
 }
 
 bool Check(bool ok, const std::string &what) {
@@ -167,10 +128,24 @@ int main(int argc, char **argv) {
   ok = Check(WriteIco(art + "/veldrak.ico", icon), "icon ico") && ok;
   ok = Check(WriteXpmSource(art + "/veldrak-icon.c", icon, "veldrak_icon_xpm"), "icon source") && ok;
 
+  // The desktop's icon sizes: 16 and 24 drawn for their size, the rest whole
+  // multiples of a drawn one, so every pixel stays a crisp block.
+  struct IconSize {
+    int size, from, factor;
+  } iconSizes[] = {{16, 16, 1}, {24, 24, 1}, {32, 32, 1}, {48, 24, 2}, {64, 32, 2}, {128, 32, 4}, {256, 32, 8}};
+  BITMAP *small16 = DrawSmallIcon(16), *small24 = DrawSmallIcon(24);
+  for (const IconSize &s : iconSizes) {
+    BITMAP *base = s.from == 16 ? small16 : s.from == 24 ? small24 : icon;
+    BITMAP *big = Enlarged(base, s.factor);
+    std::string name = art + "/icons/veldrak-" + std::to_string(s.size) + ".png";
+    ok = Check(WritePng(name, big, true), name) && ok;
+    destroy_bitmap(big);
+  }
+
   const int rate = 22050;
   ok = Check(WriteWav(run + "/veldrak.wav", Thunder(rate), rate), "veldrak.wav") && ok;
 
-  BITMAP *sheet = ContactSheet(pics, icon);
+  BITMAP *sheet = ContactSheet(pics, icon, small16, small24);
   ok = Check(WritePng(run + "/contact-sheet.png", sheet, false), "contact sheet") && ok;
   destroy_bitmap(sheet);
 
@@ -179,7 +154,7 @@ int main(int argc, char **argv) {
     int index;
   } screens[] = {{"mainmenu", 2}, {"prologue", 7}, {"scorescreen", 8}};
   for (const Screen &s : screens) {
-    BITMAP *c = Compose(pics[0], pics[s.index]);
+    BITMAP *c = ComposeScreen(pics[0], pics[s.index]);
     if (s.index == 8)
       textprintf_ex(c, font, FinalScoreX, FinalScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 42);
     ok = Check(WritePng(art + "/preview-" + s.name + ".png", c, false), s.name) && ok;
@@ -187,14 +162,14 @@ int main(int argc, char **argv) {
     if (s.index == 2) ok = Check(WritePpm(art + "/expect-mainmenu.ppm", c), "expect-mainmenu.ppm") && ok;
     destroy_bitmap(c);
   }
-  BITMAP *play = PlayPreview(pics, 0);
+  BITMAP *play = PlayScene(pics);
   ok = Check(WritePng(art + "/preview-play.png", play, false), "preview-play.png") && ok;
   destroy_bitmap(play);
   // The collapse as the player sees it, stage by stage on the real ground.
   BITMAP *fall = create_bitmap_ex(32, StatueFrames * 120, 150);
   for (int i = 0; i < StatueFrames; i++) {
     blit(pics[0], fall, StatueX - 12, StatueY - 10, i * 120, 0, 120, 150);
-    BITMAP *f = Frame(pics[9], StatueFrames, i);
+    BITMAP *f = SheetFrame(pics[9], StatueFrames, i);
     draw_sprite(fall, f, i * 120 + 12, 10);
     destroy_bitmap(f);
   }
@@ -202,6 +177,6 @@ int main(int argc, char **argv) {
   destroy_bitmap(fall);
 
   for (BITMAP *b : pics) destroy_bitmap(b);
-  destroy_bitmap(icon);
+  for (BITMAP *b : {icon, small16, small24}) destroy_bitmap(b);
   return ok ? 0 : 1;
 }

@@ -33,6 +33,7 @@ BITMAP *DrawScoreScreen();
 BITMAP *DrawStatueSheet();
 BITMAP *DrawStatusBar();
 BITMAP *DrawIcon();
+BITMAP *DrawSmallIcon(int size);  // 16 or 24
 
 // Pieces the icon borrows from the play field.
 void DrawStatueFrame(BITMAP *bmp, int x, int y, int stage);

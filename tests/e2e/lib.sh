@@ -14,9 +14,18 @@
 #
 # Waiting is always polling a condition with a limit: the machines are shared
 # and slow down. The only pause of its own is holding a button or a key.
+#
+# The same scripts play the Windows build under wine: with VELDRAK_WINE set
+# to tests/wine/wine.sh, that file is sourced last and sets what differs (how
+# the game is started, its window's class, the message box, the sound device).
 
 E2E_POLL=0.05          # between two looks at a condition
 E2E_LIMIT=${E2E_LIMIT:-60}  # seconds for anything the game should do soon
+E2E_CLASS=Allegro      # the X class of the library's windows
+E2E_LAUNCH=            # words before the executable on its command line
+
+# e2e_platform_cleanup: what the platform leaves running, ended with the test.
+e2e_platform_cleanup() { :; }
 
 e2e_log() { echo "e2e[$E2E_NAME]: $*" >&2; }
 
@@ -59,6 +68,7 @@ e2e_cleanup() {
   trap - EXIT INT TERM HUP
   [ "$status" -eq 0 ] || E2E_FAILED=1
   e2e_stop_game
+  e2e_platform_cleanup
   e2e_stop_x
   if [ "$E2E_FAILED" = 1 ]; then
     for ppm in "$T"/*.ppm; do
@@ -167,11 +177,14 @@ EOF
 # --- the game ---------------------------------------------------------------
 
 # e2e_start_game HOME DIR [EXE]: runs the game in DIR with HOME; sets GAME_PID.
-# Its exit status lands in $T/game.rc, its standard output in $T/game.out, its
-# standard error in $T/game.err, and the shell's word on a death by a signal
-# ("Aborted", "Terminated") in $T/game.death.
+# Its exit status lands in $T/game.rc, its output in $T/game.out (standard
+# error too, unless the test sets E2E_STDERR_APART=1 for $T/game.err), and the
+# shell's word on a death by a signal ("Aborted", "Terminated") in
+# $T/game.death.
 e2e_start_game() {
   rm -f "$T/game.pid" "$T/game.rc" "$T/game.rc.new"
+  e2e_err=$T/game.out
+  [ "${E2E_STDERR_APART:-0}" = 1 ] && e2e_err=$T/game.err
   # Out of the way, so the game starts with the pointer outside its window.
   xdotool mousemove 1000 700
   (
@@ -179,7 +192,7 @@ e2e_start_game() {
     # Nothing from the caller's own settings may reach the library or ALSA.
     env -u ALLEGRO -u XDG_CONFIG_HOME -u ALSA_CONFIG_PATH HOME="$1" \
       sh -c 'echo $$ >"$0"; out=$1 err=$2; shift 2; exec "$@" >>"$out" 2>>"$err"' \
-      "$T/game.pid" "$T/game.out" "$T/game.err" "${3:-$EXE}" 2>>"$T/game.death"
+      "$T/game.pid" "$T/game.out" "$e2e_err" $E2E_LAUNCH "${3:-$EXE}" 2>>"$T/game.death"
     echo $? >"$T/game.rc.new"
     mv "$T/game.rc.new" "$T/game.rc"
   ) &
@@ -244,7 +257,7 @@ e2e__game_window() {
   e2e__check_running
   # The library's windows carry its class; the first one is not yet sized.
   WIN=$(xwininfo -root -children 2>/dev/null |
-    awk '/\("[^"]*" "Allegro"\)/ && / 800x320\+/ { print $1; exit }')
+    awk -v class="\"$E2E_CLASS\")" 'index($0, class) && / 800x320\+/ { print $1; exit }')
   [ -n "$WIN" ] && xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
@@ -443,10 +456,28 @@ e2e_answer_message() {
 
 e2e__message_gone() { ! kill -0 "$MESSAGE_PID" 2>/dev/null || [ "$(cut -d' ' -f3 "/proc/$MESSAGE_PID/stat" 2>/dev/null)" = Z ]; }
 
+# e2e_message_case WHAT HOME FOLDER EXE MATCH TEXT: the message box shows TEXT (exactly,
+# or as a part with MATCH "part") and the game ends with status 1 after it.
+e2e_message_case() {
+  e2e_start_game "$2" "$3" "$4"
+  e2e_wait_message
+  # The library waits for the box to be answered before main goes on.
+  e2e_game_ended && e2e_fail "$1: the game ended before its message box was answered"
+  case $5 in
+    exact) [ "$MESSAGE_TEXT" = "$6" ] ;;
+    part) case $MESSAGE_TEXT in *"$6"*) true ;; *) false ;; esac ;;
+  esac || e2e_fail "$1: the message box reads \"$MESSAGE_TEXT\", expected $5 \"$6\""
+  e2e_answer_message
+  e2e_wait_exit
+  [ "$GAME_STATUS" = 1 ] || e2e_fail "$1: the game ended with status $GAME_STATUS, not 1"
+  e2e_log "$1: \"$MESSAGE_TEXT\", status 1"
+}
+
 # --- the sound the game plays ----------------------------------------------------
 
 E2E_RATE=44100       # the library's ALSA output: unsigned 16-bit stereo at this rate
 E2E_GAP=11025        # a quarter second of silence parts two sounds
+E2E_SOUND_SLACK=5    # per cent a captured sound may outlast its play
 
 # e2e_bursts: reads $CAPTURE into $T/bursts.txt, one "START END LEFTPEAK
 # RIGHTPEAK" line a sound; sets BURSTS (how many) and BURSTS_OPEN (1 while the
@@ -468,3 +499,8 @@ e2e__bursts_settled() {
   [ "$BURSTS" -gt "$1" ] && e2e_fail "the capture holds $BURSTS sounds where $1 were played: $(cat "$T/bursts.txt")"
   [ "$BURSTS" -eq "$1" ] && [ "$BURSTS_OPEN" = 0 ]
 }
+
+if [ -n "${VELDRAK_WINE:-}" ]; then
+  # shellcheck source=../wine/wine.sh
+  . "$VELDRAK_WINE"
+fi

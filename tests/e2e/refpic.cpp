@@ -24,9 +24,12 @@
 //       relative frequency FREQ (1000 = as recorded).
 //   refpic bursts CAPTURE GAPFRAMES
 //       The capture is unsigned 16-bit stereo, the library's own output. Prints
-//       one line "START END LEFTPEAK RIGHTPEAK" (frames, peaks as distance from
-//       the silent level) for every stretch of sound; stretches closer than
-//       GAPFRAMES are one. The last line is "total FRAMES".
+//       one line "START END LEFTPEAK RIGHTPEAK SOUNDING" (frames, peaks as
+//       distance from the silent level) for every stretch of sound; stretches
+//       closer than GAPFRAMES are one. SOUNDING leaves out the stretch's silent
+//       runs of DROPOUT frames or more, where the sound output skipped (a mixer
+//       that fell behind), which no sound of the game holds. The last line is
+//       "total FRAMES".
 #include <allegro.h>
 
 #include <cerrno>
@@ -269,10 +272,13 @@ int Bursts(int argc, char **argv) {
   if (!f) return Fail("cannot read ", argv[2]);
   long gap = atol(argv[3]);
   const int silent = 0x8000;
-  long frame = 0, start = -1, last = -1;
+  const long dropout = 64;
+  long frame = 0, start = -1, last = -1, skipped = 0;
   int lpeak = 0, rpeak = 0;
   unsigned char px[4];
-  auto report = [&]() { printf("%ld %ld %d %d\n", start, last + 1, lpeak, rpeak); };
+  auto report = [&]() {
+    printf("%ld %ld %d %d %ld\n", start, last + 1, lpeak, rpeak, last + 1 - start - skipped);
+  };
   while (fread(px, 1, 4, f) == 4) {
     int l = px[0] | px[1] << 8, r = px[2] | px[3] << 8;
     if (frame == 0 && (l != silent || r != silent)) {
@@ -287,7 +293,9 @@ int Bursts(int argc, char **argv) {
       }
       if (start < 0) {
         start = frame;
-        lpeak = rpeak = 0;
+        lpeak = rpeak = skipped = 0;
+      } else if (frame - last - 1 >= dropout) {
+        skipped += frame - last - 1;
       }
       last = frame;
       if (dl > lpeak) lpeak = dl;

@@ -6,6 +6,7 @@
 # time, since the faults this guards against come now and then, not always.
 . "$(dirname "$0")/lib.sh"
 e2e_begin lost_display "$1"
+E2E_STDERR_APART=1
 command -v xkill >/dev/null 2>&1 || e2e_fail "missing tool xkill"
 e2e_sound_home "$T/home"
 ROUNDS=${E2E_LOST_ROUNDS:-4}

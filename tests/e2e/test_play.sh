@@ -95,11 +95,13 @@ ticks_pass() {
 check_burst() {
   line=$(sed -n "${1}p" "$T/bursts.txt")
   set -- $line
-  length=$(($2 - $1))
-  e2e_log "sound $1..$2 ($length frames, one play lasts $PLAY_FRAMES), peaks left $3 right $4"
+  # Its sounding frames: a mixer that falls behind (wine's, on a busy
+  # machine) leaves silent gaps in the capture that the game did not play.
+  length=$5
+  e2e_log "sound $1..$2 ($length frames sounding, one play lasts $PLAY_FRAMES), peaks left $3 right $4"
   [ "$3" -gt 0 ] || e2e_fail "the strike sound is silent on the left"
   [ "$4" = 0 ] || e2e_fail "the strike sound, panned full left, is heard on the right: $line"
-  [ "$length" -le $((PLAY_FRAMES * 105 / 100)) ] ||
+  [ "$length" -le $((PLAY_FRAMES * (100 + E2E_SOUND_SLACK) / 100)) ] ||
     e2e_fail "the strike sound lasts $length frames, longer than one play ($PLAY_FRAMES)"
   [ "$length" -gt $((FULL_SPEED_FRAMES * 105 / 100)) ] ||
     e2e_fail "the strike sound lasts $length frames, no longer than at full speed ($FULL_SPEED_FRAMES)"

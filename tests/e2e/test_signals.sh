@@ -5,6 +5,7 @@
 # every round sends it at a random moment of a fresh game.
 . "$(dirname "$0")/lib.sh"
 e2e_begin signals "$1"
+E2E_STDERR_APART=1
 e2e_start_x
 e2e_sound_home "$T/home"
 ROUNDS=${E2E_SIGNAL_ROUNDS:-40}

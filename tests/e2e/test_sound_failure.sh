@@ -2,7 +2,8 @@
 # Start-up failures reach the player in the library's message box, and the
 # program ends with status 1 once the box is answered: sound that cannot start
 # (whether or not the assets are there, since nothing is read before the sound
-# starts), and a missing asset file, named in the message.
+# starts), and an asset file that is missing or cannot be read, named in the
+# message with the reason. Without xmessage the message is on standard error.
 . "$(dirname "$0")/lib.sh"
 e2e_begin sound_failure "$1"
 e2e_start_x
@@ -16,31 +17,39 @@ printf '[sound]\ndigi_card = ALSA\n' >"$T/bin/allegro.cfg"
 e2e_mute_home "$T/mute"
 e2e_sound_home "$T/home"
 
-mkdir -p "$T/assets" "$T/empty" "$T/no-dat" "$T/no-wav"
+mkdir -p "$T/assets" "$T/empty" "$T/no-dat" "$T/no-wav" "$T/fifo-dat" "$T/folder-wav"
 cp "$DAT" "$WAV" "$T/assets/"
 cp "$WAV" "$T/no-dat/"
 cp "$DAT" "$T/no-wav/"
+# Nothing ever writes to the FIFO: opening it to read would wait for ever.
+cp "$WAV" "$T/fifo-dat/"
+mkfifo "$T/fifo-dat/veldrak.dat"
+cp "$DAT" "$T/folder-wav/"
+mkdir "$T/folder-wav/veldrak.wav"
 
-# e2e_case WHAT HOME FOLDER EXE MATCH TEXT: the message box shows TEXT (exactly,
-# or as a part with MATCH "part") and the game ends with status 1 after it.
-e2e_case() {
-  e2e_start_game "$2" "$3" "$4"
-  e2e_wait_message
-  # The library waits for the box to be answered before main goes on.
-  e2e_game_ended && e2e_fail "$1: the game ended before its message box was answered"
-  case $5 in
-    exact) [ "$MESSAGE_TEXT" = "$6" ] ;;
-    part) case $MESSAGE_TEXT in *"$6"*) true ;; *) false ;; esac ;;
-  esac || e2e_fail "$1: the message box reads \"$MESSAGE_TEXT\", expected $5 \"$6\""
-  e2e_answer_message
-  e2e_wait_exit
-  [ "$GAME_STATUS" = 1 ] || e2e_fail "$1: the game ended with status $GAME_STATUS, not 1"
-  e2e_log "$1: \"$MESSAGE_TEXT\", status 1"
-}
+e2e_message_case "no sound, assets present" "$T/mute" "$T/assets" "$T/bin/veldrak" \
+  exact "Error initializing sound system"
+e2e_message_case "no sound, no assets" "$T/mute" "$T/empty" "$T/bin/veldrak" \
+  exact "Error initializing sound system"
+e2e_message_case "veldrak.dat missing" "$T/home" "$T/no-dat" "$EXE" part "veldrak.dat"
+e2e_message_case "veldrak.wav missing" "$T/home" "$T/no-wav" "$EXE" \
+  exact "Cannot read veldrak.wav: No such file or directory."
+e2e_message_case "veldrak.dat a FIFO" "$T/home" "$T/fifo-dat" "$EXE" \
+  exact "Cannot read veldrak.dat: it is not a regular file."
+e2e_message_case "veldrak.wav a folder" "$T/home" "$T/folder-wav" "$EXE" \
+  exact "Cannot read veldrak.wav: Is a directory."
 
-e2e_case "no sound, assets present" "$T/mute" "$T/assets" "$T/bin/veldrak" \
-  exact "Error initializing sound system"
-e2e_case "no sound, no assets" "$T/mute" "$T/empty" "$T/bin/veldrak" \
-  exact "Error initializing sound system"
-e2e_case "veldrak.dat missing" "$T/home" "$T/no-dat" "$EXE" part "veldrak.dat"
-e2e_case "veldrak.wav missing" "$T/home" "$T/no-wav" "$EXE" part "veldrak.wav"
+# With no xmessage to show a box, the library prints the message on standard
+# output; the game also writes it on standard error.
+mkdir -p "$T/no-tools"
+cat >"$T/bare" <<EOF
+#!/bin/sh
+PATH="$T/no-tools" exec "$T/bin/veldrak" 2>"$T/err"
+EOF
+chmod +x "$T/bare"
+e2e_start_game "$T/mute" "$T/assets" "$T/bare"
+e2e_wait_exit
+[ "$GAME_STATUS" = 1 ] || e2e_fail "no xmessage: the game ended with status $GAME_STATUS, not 1"
+grep -qx "Error initializing sound system" "$T/err" ||
+  e2e_fail "no xmessage: standard error holds \"$(cat "$T/err")\", not the message"
+e2e_log "no xmessage: \"Error initializing sound system\" on standard error, status 1"

@@ -10,7 +10,8 @@
 // the counting instead; they see operator new as well, so its own operator new,
 // with its mismatch checks, is left in place there.
 //
-// Defines functions, not just declarations: include it from one file of a program.
+// Defines functions, not just declarations: include it from one file of a
+// program, and with VELDRAK_ALLOC_COUNTER_ELSEWHERE defined from any other.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,6 +42,10 @@ inline std::atomic<long> frees(0);
 // Allocations by other threads while a region is open: the library's own
 // threads (input, sound) keep running beside a frame in a real window.
 inline std::atomic<long> elsewhere(0);
+// When not 0, the region's allocations from this one on (1 is the first) fail,
+// as they do once memory has run out. The plain build only: the sanitizer's
+// hooks can watch allocations but not refuse them.
+inline std::atomic<long> failFrom(0);
 // Initial-exec TLS of the program itself: readable from inside malloc.
 inline thread_local bool onRegionThread = false;
 
@@ -48,14 +53,17 @@ inline thread_local bool onRegionThread = false;
 // gdb -ex 'break alloc_counter::AllocationSeen' shows who asked for it.
 __attribute__((noinline)) inline void AllocationSeen() { asm volatile(""); }
 
-inline void NoteAllocation() {
-  if (!counting.load(std::memory_order_relaxed)) return;
+// Whether the allocation must fail.
+inline bool NoteAllocation() {
+  if (!counting.load(std::memory_order_relaxed)) return false;
   if (!onRegionThread) {
     elsewhere.fetch_add(1, std::memory_order_relaxed);
-    return;
+    return false;
   }
-  allocations.fetch_add(1, std::memory_order_relaxed);
+  long n = allocations.fetch_add(1, std::memory_order_relaxed) + 1;
   AllocationSeen();
+  long from = failFrom.load(std::memory_order_relaxed);
+  return from != 0 && n >= from;
 }
 
 inline void NoteFree() {
@@ -112,6 +120,8 @@ inline size_t HeapBytesInUse() { return __sanitizer_get_current_allocated_bytes(
 
 #else  // the plain build
 
+#ifndef VELDRAK_ALLOC_COUNTER_ELSEWHERE
+
 extern "C" {
 void *__libc_malloc(size_t);
 void *__libc_calloc(size_t, size_t);
@@ -121,16 +131,21 @@ void *__libc_memalign(size_t, size_t);
 void *__libc_valloc(size_t);
 void *__libc_pvalloc(size_t);
 
+static void *Refused() {
+  errno = ENOMEM;
+  return nullptr;
+}
+
 void *malloc(size_t size) noexcept {
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return Refused();
   return __libc_malloc(size);
 }
 void *calloc(size_t count, size_t size) noexcept {
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return Refused();
   return __libc_calloc(count, size);
 }
 void *realloc(void *p, size_t size) noexcept {
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return Refused();
   return __libc_realloc(p, size);
 }
 void free(void *p) noexcept {
@@ -138,27 +153,27 @@ void free(void *p) noexcept {
   __libc_free(p);
 }
 void *memalign(size_t alignment, size_t size) noexcept {
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return Refused();
   return __libc_memalign(alignment, size);
 }
 void *aligned_alloc(size_t alignment, size_t size) noexcept {
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return Refused();
   return __libc_memalign(alignment, size);
 }
 int posix_memalign(void **out, size_t alignment, size_t size) noexcept {
   if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return ENOMEM;
   void *p = __libc_memalign(alignment, size);
   if (!p) return ENOMEM;
   *out = p;
   return 0;
 }
 void *valloc(size_t size) noexcept {
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return Refused();
   return __libc_valloc(size);
 }
 void *pvalloc(size_t size) noexcept {
-  alloc_counter::NoteAllocation();
+  if (alloc_counter::NoteAllocation()) return Refused();
   return __libc_pvalloc(size);
 }
 }
@@ -234,6 +249,8 @@ void operator delete(void *p, size_t, std::align_val_t) noexcept { free(p); }
 void operator delete[](void *p, size_t, std::align_val_t) noexcept { free(p); }
 void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { free(p); }
 void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { free(p); }
+
+#endif  // !VELDRAK_ALLOC_COUNTER_ELSEWHERE
 
 namespace alloc_counter {
 // Small chunks and large mapped ones alike.

@@ -1,12 +1,22 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#define VELDRAK_ALLOC_COUNTER_ELSEWHERE
+#include "alloc_counter.h"
 #include "assets.h"
 #include "headless.h"
 
@@ -150,9 +160,9 @@ std::vector<std::pair<int, int>> GoodSizes() {
 }
 
 TEST_F(AssetFailures, MissingFilesAreNamed) {
-  EXPECT_EQ(Load(), "Cannot read veldrak.wav: the file is missing or unreadable.");
+  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory.");
   CopyReal("veldrak.wav");
-  EXPECT_EQ(Load(), "Cannot read veldrak.dat: the file is missing or unreadable.");
+  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory.");
 }
 
 TEST_F(AssetFailures, FilesThatAreNotWhatTheySayAreNamed) {
@@ -166,23 +176,37 @@ TEST_F(AssetFailures, FilesThatAreNotWhatTheySayAreNamed) {
 TEST_F(AssetFailures, WrongContentsAreExplained) {
   CopyReal("veldrak.wav");
   struct Case {
-    const char *what;
+    std::string what;
     int index;  // -1: drop the last object
     std::pair<int, int> size;
-    const char *message;
+    std::string message;
   };
-  const Case cases[] = {
-      {"too few objects", -1, {0, 0}, "veldrak.dat holds 10 objects; the game needs 11."},
-      {"a non-bitmap", 4, {0, 0}, "veldrak.dat object 4 (attack sheet) is not a bitmap."},
-      {"a short running sheet", 5, {400, 32},
-       "veldrak.dat object 5 (running sheet) is 400 x 32; it must be at least 416 x 32."},
-      {"a low statue sheet", 9, {960, 127},
-       "veldrak.dat object 9 (statue sheet) is 960 x 127; it must be at least 960 x 128."},
-      {"a small background", 0, {799, 320},
-       "veldrak.dat object 0 (background) is 799 x 320; it must be at least 800 x 320."},
-      {"a narrow bolt sheet", 1, {383, 270},
-       "veldrak.dat object 1 (bolt sheet) is 383 x 270; it must be at least 384 x 270."},
-  };
+  std::vector<Case> cases = {
+      {"too few objects", -1, {0, 0}, "veldrak.dat holds 10 objects; the game needs 11."}};
+  const char *roles[PictureCount] = {"background",    "bolt sheet",       "main menu picture",
+                                     "mouse pointer", "attack sheet",     "running sheet",
+                                     "shocked sheet", "prologue picture", "score screen picture",
+                                     "statue sheet",  "status bar"};
+  for (int i = 0; i < PictureCount; i++)
+    cases.push_back({"no bitmap at " + std::to_string(i), i, {0, 0},
+                     "veldrak.dat object " + std::to_string(i) + " (" + roles[i] +
+                         ") is not a bitmap."});
+  // Each dimension of each picture that has a minimum, a pixel short.
+  struct Least {
+    int index, w, h;
+  } const least[] = {{BackgroundIndex, 800, 320},  {BoltSheetIndex, 384, 270},
+                     {AttackSheetIndex, 96, 32},   {RunningSheetIndex, 416, 32},
+                     {ShockedSheetIndex, 224, 32}, {StatueSheetIndex, 960, 128}};
+  for (const Least &l : least)
+    for (std::pair<int, int> size : {std::make_pair(l.w - 1, l.h), std::make_pair(l.w, l.h - 1)}) {
+      char message[200];
+      snprintf(message, sizeof message,
+               "veldrak.dat object %d (%s) is %d x %d; it must be at least %d x %d.", l.index,
+               roles[l.index], size.first, size.second, l.w, l.h);
+      cases.push_back({std::string(roles[l.index]) + " of " + std::to_string(size.first) + " x " +
+                           std::to_string(size.second),
+                       l.index, size, message});
+    }
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::pair<int, int>> sizes = GoodSizes();
@@ -194,6 +218,149 @@ TEST_F(AssetFailures, WrongContentsAreExplained) {
     WriteDatafile(sizes);
     EXPECT_EQ(Load(), c.message);
   }
+}
+
+// Runs LoadAssets in a child process, after before(), with a time limit: a
+// file that makes the load wait for ever must not make the test wait too.
+// Gives the message, or what else became of the child.
+std::string LoadInChild(const std::function<void()> &before) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    alarm(10);
+    before();
+    char message[600] = "";
+    int loaded = LoadAssets(message, sizeof message);
+    if (write(out[1], message, strlen(message)) < 0) _exit(5);
+    _exit(loaded ? 3 : data || strikeSample || buffer ? 4 : 0);
+  }
+  close(out[1]);
+  std::string message;
+  char block[256];
+  ssize_t n;
+  while ((n = read(out[0], block, sizeof block)) > 0) message.append(block, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) == 3) return "loaded";
+  if (WEXITSTATUS(status) == 4) return "kept something loaded after: " + message;
+  return message;
+}
+
+// What the system says about a file that cannot be read reaches the player,
+// and nothing but a regular file is opened for reading: a FIFO or a device
+// would keep the game waiting or reading for ever.
+TEST_F(AssetFailures, FilesThatCannotBeReadSayWhy) {
+  struct Case {
+    const char *what;
+    const char *real;  // the one file put in place, or NULL
+    std::function<void()> make;
+    const char *message;
+  } const cases[] = {
+      {"a folder for the sound", "veldrak.dat", [] { mkdir("veldrak.wav", 0755); },
+       "Cannot read veldrak.wav: Is a directory."},
+      {"a folder for the pictures", "veldrak.wav", [] { mkdir("veldrak.dat", 0755); },
+       "Cannot read veldrak.dat: Is a directory."},
+      {"a FIFO for the sound", "veldrak.dat", [] { mkfifo("veldrak.wav", 0644); },
+       "Cannot read veldrak.wav: it is not a regular file."},
+      {"a FIFO for the pictures", "veldrak.wav", [] { mkfifo("veldrak.dat", 0644); },
+       "Cannot read veldrak.dat: it is not a regular file."},
+      {"an endless device for the sound", "veldrak.dat",
+       [] { (void)!symlink("/dev/zero", "veldrak.wav"); },
+       "Cannot read veldrak.wav: it is not a regular file."},
+      {"an endless device for the pictures", "veldrak.wav",
+       [] { (void)!symlink("/dev/zero", "veldrak.dat"); },
+       "Cannot read veldrak.dat: it is not a regular file."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(system("rm -rf veldrak.wav veldrak.dat"), 0);
+    CopyReal(c.real);
+    c.make();
+    EXPECT_EQ(LoadInChild([] {}), c.message);
+  }
+}
+
+// Memory that runs out at any point of the load, from the first allocation
+// to the last, the library's own included: a start-up failure that says so
+// and gives back what was loaded, never a crash.
+TEST_F(AssetFailures, RunningOutOfMemoryAnywhereIsAStartupFailure) {
+#ifdef VELDRAK_ASAN
+  GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";
+#endif
+  CopyReal("veldrak.wav");
+  CopyReal("veldrak.dat");
+  char message[600] = "";
+  alloc_counter::Start();
+  int loaded = LoadAssets(message, sizeof message);
+  alloc_counter::Stop();
+  ASSERT_EQ(loaded, 1) << message;
+  ReleaseAssets();
+  const long all = alloc_counter::allocations;
+  ASSERT_GT(all, 0);
+  const std::string memory[] = {"There is not enough memory to load veldrak.wav.",
+                                "There is not enough memory to load veldrak.dat.",
+                                "Cannot create the 800 x 320 back buffer.",
+                                "Cannot create a 32 x 32 frame bitmap.",
+                                "Cannot create a 96 x 128 frame bitmap.",
+                                "Cannot create a 128 x 270 frame bitmap."};
+  std::set<std::string> seen;
+  for (long from = 1; from <= all; from++) {
+    std::string said = LoadInChild([from] {
+      alloc_counter::failFrom = from;
+      alloc_counter::Start();
+    });
+    if (std::find(std::begin(memory), std::end(memory), said) == std::end(memory))
+      ADD_FAILURE() << "memory gone from allocation " << from << " of " << all << ": " << said;
+    seen.insert(said);
+  }
+  // Every step of the load met the shortage at some point.
+  EXPECT_EQ(seen.size(), std::size(memory));
+}
+
+TEST_F(AssetFailures, TooManyOpenFilesIsSaid) {
+  CopyReal("veldrak.wav");
+  CopyReal("veldrak.dat");
+  std::string message = LoadInChild([] {
+    rlimit few = {32, 32};
+    setrlimit(RLIMIT_NOFILE, &few);
+    while (open("/dev/null", O_RDONLY) >= 0) {
+    }
+  });
+  EXPECT_EQ(message, "Cannot read veldrak.wav: Too many open files.");
+}
+
+// A file replaced between two opens would be loaded unchecked: each file is
+// opened once, and what is loaded is what that one read brought in.
+// Copies of its own, so no other test's loads are counted.
+TEST_F(AssetFailures, OpensEachFileOnce) {
+  CopyReal("veldrak.wav");
+  CopyReal("veldrak.dat");
+  int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  // With the closes in between, no two opens in a row are merged into one event.
+  int wave = inotify_add_watch(watch, waveName, IN_OPEN | IN_CLOSE);
+  int pictures = inotify_add_watch(watch, datafileName, IN_OPEN | IN_CLOSE);
+  ASSERT_GE(wave, 0);
+  ASSERT_GE(pictures, 0);
+  char message[600] = "";
+  EXPECT_EQ(LoadAssets(message, sizeof message), 1) << message;
+  int waveOpens = 0, pictureOpens = 0;
+  alignas(inotify_event) char events[4096];
+  ssize_t n;
+  while ((n = read(watch, events, sizeof events)) > 0)
+    for (char *p = events; p < events + n; p += sizeof(inotify_event) + ((inotify_event *)p)->len) {
+      const inotify_event *e = (const inotify_event *)p;
+      waveOpens += e->wd == wave && (e->mask & IN_OPEN);
+      pictureOpens += e->wd == pictures && (e->mask & IN_OPEN);
+    }
+  close(watch);
+  EXPECT_EQ(waveOpens, 1);
+  EXPECT_EQ(pictureOpens, 1);
 }
 
 TEST_F(AssetFailures, MinimalPicturesOfTheRightSizesLoad) {

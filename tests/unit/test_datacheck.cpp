@@ -83,6 +83,15 @@ const char *Scratch() {
 
 std::string ScratchPath(const std::string &name) { return std::string(Scratch()) + "/" + name; }
 
+int CheckDatafileBytes(const std::string &bytes, char *why, size_t size) {
+  Bytes plain;
+  return CheckDatafile(Bytes(bytes.begin(), bytes.end()), plain, why, size);
+}
+
+int CheckWaveBytes(const std::string &bytes, char *why, size_t size) {
+  return CheckWave(Bytes(bytes.begin(), bytes.end()), why, size);
+}
+
 // ---------------------------------------------------------------------------
 // Datafiles built by hand, with the library's own writer for anything
 // compressed.
@@ -156,13 +165,22 @@ std::string Sampler() {
 // ---------------------------------------------------------------------------
 // Waves built by hand.
 
-std::string Wave(int format, int channels, int rate, int bits, const std::string &samples,
-                 const std::string &before = "") {
+// A fmt chunk and the data chunk after it.
+std::string FormatAndSound(int format, int channels, int rate, int bits,
+                           const std::string &samples) {
   std::string fmt = Le16(format) + Le16(channels) + Le32(rate) + Le32(rate * channels * bits / 8) +
                     Le16(channels * bits / 8) + Le16(bits);
-  std::string body =
-      "WAVE" + before + "fmt " + Le32(fmt.size()) + fmt + "data" + Le32(samples.size()) + samples;
+  return "fmt " + Le32(fmt.size()) + fmt + "data" + Le32(samples.size()) + samples;
+}
+
+std::string Riff(const std::string &chunks) {
+  std::string body = "WAVE" + chunks;
   return "RIFF" + Le32(body.size()) + body;
+}
+
+std::string Wave(int format, int channels, int rate, int bits, const std::string &samples,
+                 const std::string &before = "") {
+  return Riff(before + FormatAndSound(format, channels, rate, bits, samples));
 }
 
 std::string Tone(int bytes) {
@@ -183,7 +201,7 @@ const char *OutcomeName(Outcome o) {
     case Rejected:
       return "rejected by the check";
     case LoadFailed:
-      return "passed the check, but the library did not load it";
+      return "not loaded, though not found damaged";
     case Crashed:
       return "crashed";
     case Hung:
@@ -213,20 +231,12 @@ struct Result {
   std::string path = ScratchPath(std::to_string(getpid()) + (kind == WaveKind ? ".wav" : ".dat"));
   if (!WriteAll(path, job.make())) _exit(20);
   char why[256];
-  int code;
-  if (kind == DatafileKind) {
-    if (!CheckDatafile(path.c_str(), why, sizeof why))
-      code = 11;
-    else
-      code = load_datafile(path.c_str()) ? 10 : 12;
-  } else {
-    if (!CheckWave(path.c_str(), why, sizeof why))
-      code = 11;
-    else
-      code = load_sample(path.c_str()) ? 10 : 12;
-  }
+  DATAFILE *dat = NULL;
+  SAMPLE *sample = NULL;
+  FileFault fault = kind == DatafileKind ? OpenDatafile(path.c_str(), &dat, why, sizeof why)
+                                         : OpenWave(path.c_str(), &sample, why, sizeof why);
   unlink(path.c_str());
-  _exit(code);
+  _exit(fault == FileOk ? 10 : fault == FileDamaged ? 11 : 12);
 }
 
 double Now() {
@@ -383,6 +393,26 @@ std::vector<size_t> StructureOf(const std::string &file) {
 
 std::string RealDatafile() { return ReadAll("veldrak.dat"); }
 
+// Where the type ids of an uncompressed datafile's top-level objects sit.
+std::vector<size_t> TypeIdsOf(const std::string &file) {
+  auto be32 = [&file](size_t at) {
+    return (uint32_t)(unsigned char)file[at] << 24 | (uint32_t)(unsigned char)file[at + 1] << 16 |
+           (uint32_t)(unsigned char)file[at + 2] << 8 | (uint32_t)(unsigned char)file[at + 3];
+  };
+  std::vector<size_t> at;
+  size_t pos = 12;
+  for (uint32_t i = 0, count = be32(8); i < count && pos + 12 <= file.size(); i++) {
+    while (be32(pos) == (uint32_t)DAT_PROPERTY) pos += 12 + be32(pos + 8);
+    at.push_back(pos);
+    pos += 12 + be32(pos + 4);
+  }
+  return at;
+}
+
+std::string WithType(std::string file, size_t at, uint32_t type) {
+  return file.replace(at, 4, Be32(type));
+}
+
 class CheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -417,8 +447,7 @@ TEST_F(DatafileCheck, IntactFilesPassAndLoad) {
   std::vector<Job> jobs;
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("intact.dat", c.bytes);
-    EXPECT_EQ(CheckDatafile(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
+    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), 1) << c.name << ": " << why;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
   }
@@ -514,17 +543,16 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
       {"compressed file copying from the unset window", std::string("slh!\x00\xF0\xF0", 7),
        "its compressed bytes copy from parts never unpacked"},
       {"compressed object copying from the unset window",
-       Unpacked(Contents(1, Object(DAT_DATA, Be32(3) + Be32((uint32_t)-3) +
-                                                 std::string("\x00\xF0\xF0", 3)))),
+       Unpacked(Contents(
+           1, Object(DAT_DATA, Be32(3) + Be32((uint32_t)-3) + std::string("\x00\xF0\xF0", 3)))),
        "object 0's compressed bytes copy from parts never unpacked"},
       {"compressed file going on after its last object",
        PackedWhole(Unpacked(Contents(1, bitmap) + "tail")),
-       "the file goes on after its last object"},
+       "the datafile has 4 bytes after its last object"},
   };
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("fault.dat", c.bytes);
-    EXPECT_EQ(CheckDatafile(path.c_str(), why, sizeof why), 0) << c.name;
+    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), 0) << c.name;
     EXPECT_NE(strstr(why, c.expected), nullptr)
         << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
   }
@@ -532,12 +560,60 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
 
 TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
   std::string path = Write("bad.dat", "nonsense");
-  EXPECT_EQ(CheckDatafile(path.c_str(), NULL, 0), 0);
+  DATAFILE *dat = NULL;
+  SAMPLE *sample = NULL;
+  EXPECT_EQ(OpenDatafile(path.c_str(), &dat, NULL, 0), FileDamaged);
   char tiny[8];
-  EXPECT_EQ(CheckDatafile(path.c_str(), tiny, sizeof tiny), 0);
+  EXPECT_EQ(OpenDatafile(path.c_str(), &dat, tiny, sizeof tiny), FileDamaged);
   EXPECT_EQ(strlen(tiny), sizeof tiny - 1);
-  EXPECT_EQ(CheckDatafile(ScratchPath("missing.dat").c_str(), NULL, 0), 0);
-  EXPECT_EQ(CheckWave(path.c_str(), NULL, 0), 0);
+  EXPECT_EQ(OpenDatafile(ScratchPath("missing.dat").c_str(), &dat, NULL, 0), FileUnreadable);
+  EXPECT_EQ(OpenWave(path.c_str(), &sample, NULL, 0), FileDamaged);
+  EXPECT_EQ(dat, nullptr);
+  EXPECT_EQ(sample, nullptr);
+}
+
+#endif  // !VELDRAK_SWEEP
+
+#if !VELDRAK_SWEEP
+
+// The library's table of loaders marks its empty slots with the id that ends a
+// list; an object of that type would be handed to a loader that is not there.
+TEST_F(DatafileCheck, TheEndOfListTypeIsRefusedWhereverItStands) {
+  const uint32_t End = 0xFFFFFFFF;
+  std::string real = RealDatafile();
+  std::vector<size_t> types = TypeIdsOf(real);
+  ASSERT_EQ(types.size(), 11u);
+  std::string bitmap = Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3)));
+  std::string twelfth = real.substr(0, 8) + Be32(12) + real.substr(12) + Object(End, Chunk("x"));
+  std::string inner = Contents(2, bitmap + Object(End, Chunk(BitmapContent(8, 2, 2))));
+  std::string nested = Unpacked(Contents(2, bitmap + Object(DAT_FILE, Chunk(inner))));
+  std::string packedNested =
+      Unpacked(Contents(2, bitmap + Object(DAT_FILE, CompressedChunk(inner))));
+  std::string packedObject =
+      Unpacked(Contents(2, bitmap + Object(End, CompressedChunk(BitmapContent(32, 4, 3)))));
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"veldrak.dat, object 0", WithType(real, types[0], End)},
+      {"veldrak.dat, object 5", WithType(real, types[5], End)},
+      {"veldrak.dat, object 10", WithType(real, types[10], End)},
+      {"veldrak.dat compressed whole, object 3", PackedWhole(WithType(real, types[3], End))},
+      {"veldrak.dat with a twelfth object", twelfth},
+      {"a nested object", nested},
+      {"an object of a compressed nested datafile", packedNested},
+      {"a compressed object", packedObject},
+      {"a nested object in a file compressed whole", PackedWhole(nested)},
+  };
+  std::vector<Job> jobs;
+  for (const Case &c : cases) {
+    char why[256] = "";
+    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), 0) << c.name;
+    EXPECT_NE(strstr(why, "of type FF FF FF FF"), nullptr) << c.name << ": " << why;
+    const std::string &bytes = c.bytes;
+    jobs.push_back({c.name, [&bytes] { return bytes; }});
+  }
+  EXPECT_EQ(Offenders(RunAll(jobs, DatafileKind), RejectedOnly), "");
 }
 
 #endif  // !VELDRAK_SWEEP
@@ -592,12 +668,15 @@ TEST_F(WaveCheck, IntactWavesPassAndLoad) {
       {"8-bit mono", Wave(1, 1, 22050, 8, Tone(300))},
       {"16-bit stereo after a LIST chunk",
        Wave(1, 2, 44100, 16, Tone(400), "LIST" + Le32(6) + "notes!")},
+      {"a second fmt and data pair", Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) +
+                                          FormatAndSound(1, 2, 11025, 16, Tone(400)))},
+      {"one sample frame", Wave(1, 2, 22050, 16, Tone(4))},
+      {"as long as a strike may last", Wave(1, 1, 1000, 8, Tone(30 * 1000))},
   };
   std::vector<Job> jobs;
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("intact.wav", c.bytes);
-    EXPECT_EQ(CheckWave(path.c_str(), why, sizeof why), 1) << c.name << ": " << why;
+    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), 1) << c.name << ": " << why;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
   }
@@ -606,6 +685,7 @@ TEST_F(WaveCheck, IntactWavesPassAndLoad) {
 
 TEST_F(WaveCheck, NamesWhatIsWrong) {
   std::string good = Wave(1, 1, 22050, 8, Tone(100));
+  std::string pair = FormatAndSound(1, 1, 22050, 8, Tone(100));
   std::string fmt16 = Le16(1) + Le16(1) + Le32(22050) + Le32(22050) + Le16(1) + Le16(8);
   struct Case {
     const char *name;
@@ -633,13 +713,79 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
       {"no data chunk", "RIFF" + Le32(4 + 24) + "WAVEfmt " + Le32(16) + fmt16, "no data chunk"},
       {"chunk past the end", "RIFF" + Le32(4 + 8 + 3) + "WAVELIST" + Le32(1000) + "abc",
        "its LIST chunk holds 1000 bytes"},
+      {"a chunk header cut short after the sound", good + "LIST" + Le16(4),
+       "it ends inside the header of a chunk"},
+      // The library goes on past the first sound and keeps the last one.
+      {"a second pair at 0 Hz", Riff(pair + FormatAndSound(1, 1, 0, 8, Tone(100))),
+       "sample rate is 0 Hz"},
+      {"a second pair at 1 Hz", Riff(pair + FormatAndSound(1, 1, 1, 8, Tone(100))),
+       "sample rate is 1 Hz"},
+      {"a second pair at a negative rate", Riff(pair + FormatAndSound(1, 1, -100, 8, Tone(100))),
+       "sample rate is 4294967196 Hz"},
+      {"a second pair of three channels", Riff(pair + FormatAndSound(1, 3, 22050, 8, Tone(99))),
+       "3 channels"},
+      {"a second data chunk with no sound", Riff(pair + "data" + Le32(0)),
+       "holds 0 bytes, less than one sample frame of 1"},
+      {"no sound", Wave(1, 1, 22050, 8, ""), "holds 0 bytes, less than one sample frame of 1"},
+      {"one byte at 16 bits", Wave(1, 1, 22050, 16, "x"),
+       "holds 1 bytes, less than one sample frame of 2"},
+      {"half a stereo frame at its end", Wave(1, 2, 22050, 16, Tone(6)),
+       "data chunk of 6 bytes ends inside a sample frame of 4"},
+      {"a sound longer than a strike", Wave(1, 1, 1000, 8, Tone(30 * 1000 + 1)),
+       "its sound lasts 30.001 seconds, longer than the 30 a strike may last"},
+      {"a second pair too long", Riff(pair + FormatAndSound(1, 2, 1000, 16, Tone(4 * 45000))),
+       "its sound lasts 45.000 seconds"},
   };
   for (const Case &c : cases) {
     char why[256] = "";
-    std::string path = Write("fault.wav", c.bytes);
-    EXPECT_EQ(CheckWave(path.c_str(), why, sizeof why), 0) << c.name;
+    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), 0) << c.name;
     EXPECT_NE(strstr(why, c.expected), nullptr)
         << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
+  }
+}
+
+// What the check walks must be what the library keeps.
+TEST_F(WaveCheck, TheLastPairIsTheSoundLoaded) {
+  std::string path = Write("pairs.wav", Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) +
+                                             FormatAndSound(1, 2, 11025, 16, Tone(400))));
+  SAMPLE *s = NULL;
+  char why[256] = "";
+  ASSERT_EQ(OpenWave(path.c_str(), &s, why, sizeof why), FileOk) << why;
+  EXPECT_EQ(s->freq, 11025);
+  EXPECT_EQ(s->bits, 16);
+  EXPECT_TRUE(s->stereo);
+  EXPECT_EQ(s->len, 100u);
+  destroy_sample(s);
+}
+
+// The size is judged before anything is read: a sparse file of 2 GB costs no
+// time and no memory.
+TEST_F(WaveCheck, FilesTooLargeForAStrikeAreRefusedUnread) {
+  // 16-bit stereo at 192 kHz: the whole file fits in the limit with 10 s of sound.
+  const long sound = MaxWaveBytes - 52;
+  ASSERT_EQ(sound % 4, 0);
+  struct Case {
+    const char *name;
+    std::string head;
+    long long size;
+    FileFault fault;
+    const char *expected;
+  } cases[] = {
+      {"at the limit", Wave(1, 2, 192000, 16, Tone(sound), "LIST" + Le32(0)), MaxWaveBytes, FileOk,
+       ""},
+      {"a byte over it", Wave(1, 2, 192000, 16, Tone(sound), "LIST" + Le32(1) + "x"),
+       MaxWaveBytes + 1, FileDamaged, "it is 8388609 bytes long, more than the 8388608"},
+      {"2 GB of sound", Wave(1, 2, 44100, 16, "").substr(0, 40) + Le32(2000000000), 2000000044LL,
+       FileDamaged, "it is 2000000044 bytes long, more than the 8388608"},
+  };
+  for (const Case &c : cases) {
+    std::string path = Write("large.wav", c.head);
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0) << c.name;
+    SAMPLE *s = NULL;
+    char why[256] = "";
+    EXPECT_EQ(OpenWave(path.c_str(), &s, why, sizeof why), c.fault) << c.name << ": " << why;
+    EXPECT_NE(strstr(why, c.expected), nullptr) << c.name << ": " << why;
+    if (s) destroy_sample(s);
   }
 }
 

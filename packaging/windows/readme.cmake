@@ -1,0 +1,10 @@
+# Writes the players' README: our text, then the library's licence, with
+# Windows line ends so that every text editor there shows it as lines.
+file(READ "${HEAD}" text)
+if(LICENSES)
+  file(READ "${LICENSES}" license)
+  string(APPEND text "${license}")
+endif()
+string(REPLACE "\r\n" "\n" text "${text}")
+string(REPLACE "\n" "\r\n" text "${text}")
+file(WRITE "${OUT}" "${text}")

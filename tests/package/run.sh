@@ -1,0 +1,40 @@
+#!/bin/sh
+# Builds the Debian package with scripts/package and runs every test_*.sh here
+# on it, each to its end, then prints how many passed.
+#
+#   sh tests/package/run.sh [BUILD_DIR]
+# BUILD_DIR (default build/) is the plain build, for the end-to-end helpers.
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+
+"$ROOT/scripts/need" lintian appstream desktop-file-utils netpbm xvfb xdotool x11-utils x11-apps
+
+log=$(mktemp "${TMPDIR:-/tmp}/veldrak-package-log.XXXXXX")
+trap 'rm -f "$log"' EXIT
+trap 'exit 1' INT TERM HUP
+echo "package: building with scripts/package"
+"$ROOT/scripts/package" >"$log" 2>&1 || {
+  tail -n 60 "$log" >&2
+  echo "package: scripts/package failed" >&2
+  exit 1
+}
+DEB=$(tail -n 1 "$log")
+echo "package: $DEB"
+
+passed=0
+failed=0
+for t in "$HERE"/test_*.sh; do
+  name=$(basename "$t" .sh)
+  start=$(date +%s)
+  if sh "$t" "$DEB" "$BUILD" </dev/null; then
+    passed=$((passed + 1))
+    echo "package: $name passed ($(($(date +%s) - start)) s)"
+  else
+    failed=$((failed + 1))
+    echo "package: $name FAILED ($(($(date +%s) - start)) s)"
+  fi
+done
+echo "package: $passed passed, $failed failed"
+[ "$failed" = 0 ]

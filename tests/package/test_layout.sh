@@ -1,0 +1,148 @@
+#!/bin/sh
+# What the package holds, unpacked with dpkg-deb: the files at Debian's games
+# paths and nothing else, a launcher that runs the program in the installed
+# data folder, the icon at every size of the icon theme, dependencies found
+# from the program's libraries, a machine-readable copyright file, one version
+# everywhere, and the software centre's screenshots drawn from the packaged
+# pictures.
+#
+#   sh test_layout.sh PACKAGE.deb BUILD_DIR
+# BUILD_DIR is the plain build: its refpic draws the reference screens.
+set -eu
+[ $# -ge 2 ] || { echo "usage: $0 PACKAGE.deb BUILD_DIR" >&2; exit 2; }
+deb=$1
+build=$(cd "$2" && pwd)
+shots=$(dirname "$deb")/screenshots
+refpic=$build/tests/e2e/refpic
+root_dir=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/veldrak-layout.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+
+# --- the file list ---------------------------------------------------------------
+app_id=org.veldrak.veldrak
+sizes="16 24 32 48 64 128 256"
+{
+  echo usr/games/veldrak
+  echo usr/lib/games/veldrak/veldrak
+  echo usr/share/applications/veldrak.desktop
+  echo usr/share/doc/veldrak/changelog.gz
+  echo usr/share/doc/veldrak/copyright
+  echo usr/share/games/veldrak/veldrak.dat
+  echo usr/share/games/veldrak/veldrak.wav
+  for s in $sizes; do echo "usr/share/icons/hicolor/${s}x$s/apps/veldrak.png"; done
+  echo usr/share/man/man6/veldrak.6.gz
+  echo "usr/share/metainfo/$app_id.metainfo.xml"
+} | LC_ALL=C sort >"$work/want.txt"
+(cd "$root" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort) >"$work/got.txt"
+diff -u "$work/want.txt" "$work/got.txt" >"$work/list.diff" || fail "the package's files differ from the layout:
+$(cat "$work/list.diff")"
+
+for x in usr/games/veldrak usr/lib/games/veldrak/veldrak; do
+  [ -x "$root/$x" ] || fail "$x is not executable"
+done
+
+# --- the launcher ----------------------------------------------------------------
+launcher=$root/usr/games/veldrak
+grep -qx 'cd "/usr/share/games/veldrak" || exit 1' "$launcher" ||
+  fail "the launcher does not change into /usr/share/games/veldrak: $(cat "$launcher")"
+grep -qx 'exec "/usr/lib/games/veldrak/veldrak" "\$@"' "$launcher" ||
+  fail "the launcher does not start /usr/lib/games/veldrak/veldrak: $(cat "$launcher")"
+
+# --- the icons -------------------------------------------------------------------
+icon() { pngtopam -alphapam "$root/usr/share/icons/hicolor/$1x$1/apps/veldrak.png"; }
+for s in $sizes; do
+  got=$(icon "$s" 2>/dev/null | pamfile 2>/dev/null) || { fail "the ${s}x$s icon is no readable PNG"; continue; }
+  case $got in
+    *"$s by $s "*) ;;
+    *) fail "the ${s}x$s icon is not $s by $s pixels: $got" ;;
+  esac
+done
+# The larger sizes are whole multiples of a drawn one, every pixel a block.
+for scaled in "48 24 2" "64 32 2" "128 32 4" "256 32 8"; do
+  set -- $scaled
+  icon "$2" | pamenlarge "$3" >"$work/enlarged.pam" 2>/dev/null
+  icon "$1" >"$work/icon.pam" 2>/dev/null
+  cmp -s "$work/enlarged.pam" "$work/icon.pam" || fail "the $1x$1 icon is not the $2x$2 one enlarged $3 times"
+done
+# The theme's 32 x 32 icon is the window's.
+pngtopam -alphapam "$build/art/veldrak.png" >"$work/window-icon.pam"
+icon 32 >"$work/icon.pam"
+cmp -s "$work/window-icon.pam" "$work/icon.pam" || fail "the 32x32 theme icon is not the window icon"
+
+# --- the control fields and the documents ------------------------------------------
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in liballegro4.4 libc6 libstdc++6; do
+  echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$lib" || fail "Depends lacks $lib: $depends"
+done
+# dpkg-shlibdeps alone names the libraries: the source says only where they go.
+grep -qx 'Depends: ${shlibs:Depends}, ${misc:Depends}' "$root_dir/debian/control" ||
+  fail "debian/control names dependencies by hand: $(grep '^Depends' "$root_dir/debian/control")"
+
+head -n 1 "$root/usr/share/doc/veldrak/copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+zcat "$root/usr/share/doc/veldrak/changelog.gz" | head -n 1 | grep -q '^veldrak (' ||
+  fail "the changelog is not Debian's changelog of veldrak"
+
+# Every file is dated by the last commit, the date both builds of it share.
+commit=$(date -u -d "@$(git -C "$root_dir" log -1 --format=%ct)" '+%Y-%m-%d %H:%M:%S')
+dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk -v want="$commit" '$4 " " $5 != want' >"$work/dates.txt"
+[ ! -s "$work/dates.txt" ] || fail "files in the package not dated $commit, the last commit:
+$(head -n 5 "$work/dates.txt")"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
+  fail "the package's version $(dpkg-deb -f "$deb" Version) is not the game's $version"
+case $(basename "$deb") in
+  "veldrak_${version}_$(dpkg --print-architecture).deb") ;;
+  *) fail "the package is named $(basename "$deb"), not veldrak_${version}_$(dpkg --print-architecture).deb" ;;
+esac
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
+[ "$release" = "$version" ] || fail "the software centre's newest release is $release, not $version"
+zcat "$root/usr/share/man/man6/veldrak.6.gz" | head -n 1 | grep -q "\"Veldrak $version\"" ||
+  fail "the man page is not of Veldrak $version"
+
+# --- the software centre's entry ---------------------------------------------------
+grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+grep -q '<launchable type="desktop-id">veldrak.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo does not launch veldrak.desktop"
+grep -q '<content_attribute id="violence-cartoon">moderate</content_attribute>' "$metainfo" ||
+  fail "the content rating does not say moderate cartoon violence"
+# Every screenshot the entry names is one the build drew and left for publishing.
+grep -o '<image[^>]*>[^<]*</image>' "$metainfo" >"$work/images.txt" || fail "the metainfo has no screenshots"
+names=""
+while read -r line; do
+  url=${line#*>}
+  url=${url%%<*}
+  name=${url##*/}
+  names="$names $name"
+  case $url in https://*) ;; *) fail "screenshot URL $url is not https" ;; esac
+  [ -f "$shots/$name" ] || { fail "no $shots/$name for the screenshot $url"; continue; }
+  echo "$line" | grep -q 'width="800" height="320"' || fail "the metainfo gives $name a size other than 800 x 320"
+  pngtopnm "$shots/$name" >"$work/$name.ppm" 2>/dev/null || fail "$name is no readable PNG"
+done <"$work/images.txt"
+[ "$names" = " play.png mainmenu.png" ] || fail "the screenshots are$names, not play.png and mainmenu.png"
+
+# Drawn from the packaged datafile: the main menu as the window shows it, and
+# the play field with the status bar's plaques and their numbers.
+dat=$root/usr/share/games/veldrak/veldrak.dat
+"$refpic" picture "$dat" mainmenu "$work/ref-mainmenu.ppm"
+same=$("$refpic" diff "$work/mainmenu.png.ppm" "$work/ref-mainmenu.ppm" 0 0 800 320)
+[ "${same%% *}" = 0 ] || fail "the main menu screenshot is not the packaged main menu: differs in $same"
+"$refpic" picture "$dat" play "$work/ref-play.ppm" 1234 100
+for plaque in "0 0 110 56" "690 0 110 56"; do
+  same=$("$refpic" diff "$work/play.png.ppm" "$work/ref-play.ppm" $plaque)
+  [ "${same%% *}" = 0 ] || fail "the play screenshot's status bar ($plaque) is not the packaged one: differs in $same"
+done
+busy=$("$refpic" diff "$work/play.png.ppm" "$work/ref-play.ppm" 0 56 800 264)
+[ "${busy%% *}" -gt 1000 ] || fail "the play screenshot shows no more than the empty field: $busy"
+
+[ "$failed" = 0 ] || exit 1
+echo "the package holds the games layout, its icons, dependencies, documents and screenshots"
