@@ -23,18 +23,9 @@ echo "package: building with scripts/package"
 DEB=$(tail -n 1 "$log")
 echo "package: $DEB"
 
-passed=0
-failed=0
+. "$ROOT/tests/stage.sh"
+stage_begin package
 for t in "$HERE"/test_*.sh; do
-  name=$(basename "$t" .sh)
-  start=$(date +%s)
-  if sh "$t" "$DEB" "$BUILD" </dev/null; then
-    passed=$((passed + 1))
-    echo "package: $name passed ($(($(date +%s) - start)) s)"
-  else
-    failed=$((failed + 1))
-    echo "package: $name FAILED ($(($(date +%s) - start)) s)"
-  fi
+  stage_test "$(basename "$t" .sh)" sh "$t" "$DEB" "$BUILD"
 done
-echo "package: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+stage_end

@@ -35,22 +35,14 @@ env -u DISPLAY "$LOADER" wineboot -i >"$R/wineboot.log" 2>&1 || { cat "$R/winebo
 wineserver -w
 echo "wine: a fresh prefix in $(($(date +%s) - start)) s ($("$LOADER" --version))"
 
-passed=0
-failed=0
+. "$HERE/../stage.sh"
+stage_begin wine
 for t in "$HERE/test_exe.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" \
   "$HERE/test_messages.sh" "$HERE/test_high_memory.sh" "$HERE/test_timer.sh" "$HERE/test_rest.sh"; do
   name=$(basename "$(dirname "$t")")/$(basename "$t" .sh)
   # VELDRAK_WINE_ONLY=PATTERN runs the tests whose name it matches (a shell pattern).
   # shellcheck disable=SC2254
   case $name in ${VELDRAK_WINE_ONLY:-*}) ;; *) continue ;; esac
-  t0=$(date +%s)
-  if sh "$t" "$DIST/veldrak.exe" </dev/null; then
-    passed=$((passed + 1))
-    echo "wine: $name passed ($(($(date +%s) - t0)) s)"
-  else
-    failed=$((failed + 1))
-    echo "wine: $name FAILED ($(($(date +%s) - t0)) s)"
-  fi
+  stage_test "$name" sh "$t" "$DIST/veldrak.exe"
 done
-echo "wine: $passed passed, $failed failed"
-[ "$failed" = 0 ]
+stage_end
