@@ -22,11 +22,13 @@ BITMAP *ComposeScreen(BITMAP *bg, BITMAP *over) {
 }
 
 BITMAP *PlayScene(BITMAP *const *p) {
+  // The bolt comes down where the pointer is, as in the game.
+  const int pointerX = 216;
   BITMAP *out = ComposeScreen(p[0], nullptr);
   BITMAP *statue = SheetFrame(p[9], StatueFrames, 0);
   draw_sprite(out, statue, StatueX, StatueY);
   BITMAP *bolt = SheetFrame(p[1], BoltFrames, 2);
-  draw_sprite(out, bolt, 216 - BoltColumn, 0);
+  draw_sprite(out, bolt, pointerX - BoltColumn, 0);
   BITMAP *hit = SheetFrame(p[4], AttackFrames, 2), *ready = SheetFrame(p[4], AttackFrames, 0);
   draw_sprite(out, hit, LeftStopX, PeasantY);
   draw_sprite_h_flip(out, ready, RightStopX, PeasantY);
@@ -40,7 +42,7 @@ BITMAP *PlayScene(BITMAP *const *p) {
   draw_sprite(out, p[10], 0, 0);
   textprintf_ex(out, font, ScoreX, ScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 1234);
   textprintf_ex(out, font, HealthX, HealthY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 100);
-  draw_sprite(out, p[3], 230, 180);
+  draw_sprite(out, p[3], pointerX, 180);
   for (BITMAP *b : {statue, bolt, hit, ready, run3, run9, shock, fallen}) destroy_bitmap(b);
   return out;
 }
