@@ -180,9 +180,10 @@ EOF
 # Its exit status lands in $T/game.rc, its output in $T/game.out (standard
 # error too, unless the test sets E2E_STDERR_APART=1 for $T/game.err), and the
 # shell's word on a death by a signal ("Aborted", "Terminated") in
-# $T/game.death.
+# $T/game.death. The output of earlier games stays above line $GAME_OUT_FROM.
 e2e_start_game() {
   rm -f "$T/game.pid" "$T/game.rc" "$T/game.rc.new"
+  GAME_OUT_FROM=$(($(cat "$T/game.out" 2>/dev/null | wc -l) + 1))
   e2e_err=$T/game.out
   [ "${E2E_STDERR_APART:-0}" = 1 ] && e2e_err=$T/game.err
   # Out of the way, so the game starts with the pointer outside its window.

@@ -53,9 +53,10 @@ E2E_SOUND_SLACK=10
 # e2e_message_trace: the games started from now on trace their window texts.
 e2e_message_trace() { WINEDEBUG=-all,trace+win; export WINEDEBUG; }
 
-# e2e__message_texts: the window texts set since the last message box was made.
+# e2e__message_texts: the window texts this game has set since its last
+# message box was made; an earlier game's box must not pass for this one's.
 e2e__message_texts() {
-  grep 'trace:win:set_window_text L"' "$T/game.out" |
+  tail -n "+$GAME_OUT_FROM" "$T/game.out" | grep 'trace:win:set_window_text L"' |
     awk '/set_window_text L"Help"$/ { seen = 1; n = 0; next }
          seen { text[++n] = $0 }
          END { for (i = 1; i <= n; i++) print text[i] }'
