@@ -10,7 +10,8 @@
 // become transparent where the format allows it.
 bool WritePng(const std::string &path, BITMAP *bmp, bool alpha);
 bool WritePpm(const std::string &path, BITMAP *bmp);
-bool WriteIco(const std::string &path, BITMAP *bmp);
+// An icon file of the pictures given, each at 32 bits with its transparency.
+bool WriteIco(const std::string &path, const std::vector<BITMAP *> &pictures);
 bool WriteXpmSource(const std::string &path, BITMAP *bmp, const char *name);
 bool WriteWav(const std::string &path, const std::vector<short> &samples, int rate);
 

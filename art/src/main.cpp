@@ -125,7 +125,6 @@ int main(int argc, char **argv) {
   BITMAP *icon = DrawIcon();
   ok = Check(save_bitmap((art + "/veldrak-icon.bmp").c_str(), icon, nullptr) == 0, "icon bitmap") && ok;
   ok = Check(WritePng(art + "/veldrak.png", icon, true), "icon png") && ok;
-  ok = Check(WriteIco(art + "/veldrak.ico", icon), "icon ico") && ok;
   ok = Check(WriteXpmSource(art + "/veldrak-icon.c", icon, "veldrak_icon_xpm"), "icon source") && ok;
 
   // The desktop's icon sizes: 16 and 24 drawn for their size, the rest whole
@@ -134,13 +133,20 @@ int main(int argc, char **argv) {
     int size, from, factor;
   } iconSizes[] = {{16, 16, 1}, {24, 24, 1}, {32, 32, 1}, {48, 24, 2}, {64, 32, 2}, {128, 32, 4}, {256, 32, 8}};
   BITMAP *small16 = DrawSmallIcon(16), *small24 = DrawSmallIcon(24);
+  // The Windows icon: the sizes Explorer and the title bar ask for.
+  std::vector<BITMAP *> ico;
   for (const IconSize &s : iconSizes) {
     BITMAP *base = s.from == 16 ? small16 : s.from == 24 ? small24 : icon;
     BITMAP *big = Enlarged(base, s.factor);
     std::string name = art + "/icons/veldrak-" + std::to_string(s.size) + ".png";
     ok = Check(WritePng(name, big, true), name) && ok;
-    destroy_bitmap(big);
+    if (s.size == 16 || s.size == 24 || s.size == 32 || s.size == 48 || s.size == 256)
+      ico.push_back(big);
+    else
+      destroy_bitmap(big);
   }
+  ok = Check(WriteIco(art + "/veldrak.ico", ico), "icon ico") && ok;
+  for (BITMAP *b : ico) destroy_bitmap(b);
 
   const int rate = 22050;
   ok = Check(WriteWav(run + "/veldrak.wav", Thunder(rate), rate), "veldrak.wav") && ok;
