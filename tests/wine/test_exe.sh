@@ -1,13 +1,17 @@
 #!/bin/sh
-# The Windows release as a player gets it: a 64-bit GUI program that needs no
-# DLL but the system's own, carrying one 32 x 32 icon of 32-bit colour as its
-# resource, beside the very data files of the native build, with the README;
-# and the zip holds exactly that folder.
-#   sh tests/wine/test_exe.sh DIST/veldrak/veldrak.exe   (VELDRAK_NATIVE_BUILD: the native build)
+# The Windows release as a player gets it: a 64-bit GUI program, stripped, that
+# needs no DLL but the system's own, carrying the generator's icon at five
+# sizes, its manifest and its version information as resources, beside the
+# very data files of the native build, with the README and the licence; and
+# the zip holds exactly that folder, the same bytes when made again.
+#   sh tests/wine/test_exe.sh DIST/veldrak/veldrak.exe
+#   (VELDRAK_NATIVE_BUILD: the native build; VELDRAK_WINDOWS_BUILD: the cross build)
 set -eu
 EXE=$1
 DIST=$(cd "$(dirname "$EXE")" && pwd)
 NATIVE=${VELDRAK_NATIVE_BUILD:?the native build folder}
+WINBUILD=${VELDRAK_WINDOWS_BUILD:?the cross build folder}
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 T=$(mktemp -d "${TMPDIR:-/tmp}/veldrak-exe.XXXXXX")
 trap 'rm -rf "$T"' EXIT
 fail() { echo "exe: FAIL: $*" >&2; exit 1; }
@@ -32,19 +36,70 @@ for dll in $(cat "$T/dlls"); do
 done
 echo "exe: imports only system DLLs: $(tr '\n' ' ' <"$T/dlls")"
 
-# The icon: one group of one 32 x 32 picture at 32 bits, the generator's own.
+# Stripped: the C runtime's debug information was half the program.
+"$OBJDUMP" -h "$EXE" >"$T/sections"
+! grep -q '[[:space:]]\.debug_' "$T/sections" ||
+  fail "debug sections left: $(grep -o '\.debug_[a-z_]*' "$T/sections" | tr '\n' ' ')"
+"$OBJDUMP" -f "$EXE" >"$T/flags"
+! grep -q 'HAS_SYMS' "$T/flags" && grep -q '^[[:space:]]*symbols stripped' "$T/headers" ||
+  fail "a symbol table is left: $(grep flags "$T/flags")"
+echo "exe: stripped, $(wc -c <"$EXE") bytes"
+
+# The icon: one group, the window's by its name, of the generator's pictures
+# at 16, 24, 32, 48 and 256 pixels (the largest a PNG, as Windows reads it).
 wrestool -l "$EXE" >"$T/resources"
 [ "$(grep -c 'type=group_icon' "$T/resources")" = 1 ] || fail "not one icon group: $(cat "$T/resources")"
-[ "$(grep -c '\[type=icon ' "$T/resources")" = 1 ] || fail "not one icon picture: $(cat "$T/resources")"
+grep -q -- "--name='ALLEGRO_ICON' .*type=group_icon" "$T/resources" ||
+  fail "the icon group is not named allegro_icon, where the library looks: $(cat "$T/resources")"
 wrestool -x --type=group_icon -o "$T/icon.ico" "$EXE"
-icotool -l "$T/icon.ico" >"$T/icons"
-[ "$(wc -l <"$T/icons")" = 1 ] && grep -q -- '--width=32 --height=32 --bit-depth=32' "$T/icons" ||
-  fail "the icon is not one 32 x 32 picture at 32 bits: $(cat "$T/icons")"
-# The picture's bytes are those after the generated .ico's 22-byte header.
-wrestool -x --raw --type=icon -o "$T/icon.raw" "$EXE"
-tail -c +23 "$NATIVE/art/veldrak.ico" >"$T/native-icon.raw"
-cmp -s "$T/icon.raw" "$T/native-icon.raw" || fail "the icon resource is not the generator's picture"
-echo "exe: carries the generator's 32 x 32 icon at 32 bits"
+icotool -l "$T/icon.ico" | sed 's/ --index=[0-9]*//' >"$T/icons"
+for size in 16 24 32 48 256; do
+  echo "--icon --width=$size --height=$size --bit-depth=32 --palette-size=0"
+done >"$T/icons.want"
+cmp -s "$T/icons" "$T/icons.want" ||
+  fail "the icon's pictures are not 16, 24, 32, 48 and 256 pixels at 32 bits: $(cat "$T/icons")"
+[ "$(grep -c '\[type=icon ' "$T/resources")" = 5 ] || fail "not five icon pictures: $(cat "$T/resources")"
+# wrestool pads the file it rebuilds from the group; before that, the bytes
+# are the generated .ico's.
+head -c "$(wc -c <"$NATIVE/art/veldrak.ico")" "$T/icon.ico" | cmp -s - "$NATIVE/art/veldrak.ico" ||
+  fail "the icon resource is not the generator's veldrak.ico"
+wrestool -x --raw --type=icon --name=5 "$EXE" | head -c 8 | od -An -tx1 | grep -q '89 50 4e 47 0d 0a 1a 0a' ||
+  fail "the 256-pixel picture is not a PNG"
+echo "exe: carries the generator's icon at 16, 24, 32, 48 and 256 pixels"
+
+# The version information Explorer shows, read back as resource source.
+x86_64-w64-mingw32-windres -i "$EXE" -O rc -o "$T/resources.rc" 2>"$T/windres.err" ||
+  fail "windres cannot read the resources: $(cat "$T/windres.err")"
+project_version=$(sed -n 's/^project(Veldrak VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+version=$(echo "$project_version.0.0.0" | cut -d. -f1-4)
+commas=$(echo "$version" | sed 's/\./, /g')
+copyright=$(grep -m1 '^Copyright ' "$ROOT/LICENSE")
+[ -n "$project_version" ] && [ -n "$copyright" ] || fail "no version in CMakeLists.txt or no copyright in LICENSE"
+for line in "FILEVERSION $commas" "PRODUCTVERSION $commas" "FILETYPE 0x1" \
+  "VALUE \"ProductName\", \"Veldrak\"" "VALUE \"FileVersion\", \"$version\"" \
+  "VALUE \"ProductVersion\", \"$version\"" "VALUE \"LegalCopyright\", \"$copyright\"" \
+  "VALUE \"CompanyName\", \"The Veldrak developers\"" "VALUE \"OriginalFilename\", \"veldrak.exe\"" \
+  "VALUE \"FileDescription\", \"Veldrak, a lightning arcade game\"" "VALUE \"Translation\", 0x409, 1200"; do
+  grep -q -x -F "$line" "$T/resources.rc" || sed 's/^[[:space:]]*//' "$T/resources.rc" | grep -q -x -F "$line" ||
+    fail "the version information lacks '$line': $(sed -n '/Type: version/,/^END/p' "$T/resources.rc")"
+done
+echo "exe: version $version of Veldrak, $copyright"
+
+# The manifest, resource 1 of type 24: as the invoker, aware of the display's
+# scale, for Windows 7 to 11.
+grep -q -- "--type=24 --name=1 " "$T/resources" || fail "no manifest as resource 1 of type 24: $(cat "$T/resources")"
+[ "$(grep -c -- '--type=24 ' "$T/resources")" = 1 ] || fail "more than one manifest: $(cat "$T/resources")"
+wrestool -x --raw --type=24 --name=1 -o "$T/manifest.xml" "$EXE"
+xmllint --noout "$T/manifest.xml" 2>"$T/xmllint.err" || fail "the manifest is not well-formed XML: $(cat "$T/xmllint.err")"
+for want in 'requestedExecutionLevel level="asInvoker"' \
+  '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
+  '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">system</dpiAwareness>' \
+  "version=\"$version\"" \
+  'supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"' 'supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"' \
+  'supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"' 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"'; do
+  grep -q -F "$want" "$T/manifest.xml" || fail "the manifest lacks $want"
+done
+echo "exe: its manifest runs it as the invoker, aware of the display's scale, on Windows 7 to 11"
 
 for f in veldrak.dat veldrak.wav; do
   cmp -s "$DIST/$f" "$NATIVE/$f" || fail "$f differs from the native build's ($NATIVE/$f)"
@@ -53,16 +108,56 @@ echo "exe: veldrak.dat and veldrak.wav are the native build's bytes"
 
 grep -q 'veldrak.exe' "$DIST/README.txt" && grep -q 'Licence' "$DIST/README.txt" &&
   grep -q 'Allegro is gift-ware' "$DIST/README.txt" || fail "README.txt lacks how to start, or the licence"
-[ "$(tr -cd '\r' <"$DIST/README.txt" | wc -c)" = "$(tr -cd '\n' <"$DIST/README.txt" | wc -l)" ] ||
-  fail "README.txt does not end every line with CR LF"
-echo "exe: README.txt tells how to start and gives the licence"
-
-# The zip: the folder veldrak/ with the four files, each the same as above.
-ZIP=$(ls "$DIST"/../veldrak-*-windows-x86_64.zip)
-(cd "$T" && cmake -E tar xf "$ZIP")
-[ "$(cd "$T/veldrak" && ls | tr '\n' ' ')" = "README.txt veldrak.dat veldrak.exe veldrak.wav " ] ||
-  fail "the zip holds $(cd "$T" && find . -path ./headers -prune -o -print | tr '\n' ' ')"
-for f in README.txt veldrak.dat veldrak.exe veldrak.wav; do
-  cmp -s "$T/veldrak/$f" "$DIST/$f" || fail "$f in $(basename "$ZIP") differs from the folder's"
+for want in "MIT licence, $copyright" "LICENSE.txt" "Escape ends a game" "Quit on the main menu" \
+  "close button" "Windows protected your PC" "More info, then Run anyway"; do
+  tr -d '\r' <"$DIST/README.txt" | tr '\n' ' ' | sed 's/  */ /g' | grep -q -F "$want" ||
+    fail "README.txt does not say '$want'"
 done
-echo "exe: $(basename "$ZIP") holds veldrak/ with the same four files"
+tr -d '\r' <"$DIST/LICENSE.txt" | cmp -s - "$ROOT/LICENSE" || fail "LICENSE.txt is not the project's LICENSE"
+for f in README.txt LICENSE.txt; do
+  [ "$(tr -cd '\r' <"$DIST/$f" | wc -c)" = "$(tr -cd '\n' <"$DIST/$f" | wc -l)" ] ||
+    fail "$f does not end every line with CR LF"
+done
+echo "exe: README.txt tells how to start, leave and trust it, and the licence, in LICENSE.txt beside it"
+
+# The zip: the folder veldrak/ with the five files, each the same as above.
+ZIP=$(ls "$DIST"/../veldrak-*-windows-x86_64.zip)
+FILES="LICENSE.txt README.txt veldrak.dat veldrak.exe veldrak.wav"
+mkdir "$T/unzip"
+(cd "$T/unzip" && cmake -E tar xf "$ZIP")
+[ "$(cd "$T/unzip" && find . | LC_ALL=C sort | tr '\n' ' ')" = ". ./veldrak $(for f in $FILES; do printf './veldrak/%s ' "$f"; done)" ] ||
+  fail "the zip holds $(cd "$T/unzip" && find . | tr '\n' ' ')"
+for f in $FILES; do
+  cmp -s "$T/unzip/veldrak/$f" "$DIST/$f" || fail "$f in $(basename "$ZIP") differs from the folder's"
+done
+echo "exe: $(basename "$ZIP") holds veldrak/ with the same five files"
+
+# Reproducible: the folder first, its files in name order, every entry dated
+# the release's one date, fixed modes, no extra fields (which would carry the
+# build's access and change times).
+EPOCH=$(cat "$WINBUILD/packaging/windows/zip-epoch")
+when=$(TZ=UTC0 date -d "@$((EPOCH + EPOCH % 2))" +%Y%m%d.%H%M%S)
+TZ=UTC0 zipinfo -T "$ZIP" veldrak/ $(for f in $FILES; do echo "veldrak/$f"; done) >"$T/listing" ||
+  fail "zipinfo cannot list $ZIP"
+awk '{ print $1, $7, $8 }' "$T/listing" >"$T/entries"
+{
+  echo "drwxr-xr-x $when veldrak/"
+  for f in $FILES; do
+    case $f in *.exe) echo "-rwxr-xr-x $when veldrak/$f" ;; *) echo "-rw-r--r-- $when veldrak/$f" ;; esac
+  done
+} >"$T/entries.want"
+cmp -s "$T/entries" "$T/entries.want" ||
+  fail "the zip's entries (mode, date, name) are not the fixed ones: $(diff "$T/entries.want" "$T/entries" | tr '\n' ' ')"
+zipinfo -v "$ZIP" | grep 'length of extra field' | grep -v ' 0 bytes$' >"$T/extra" &&
+  fail "entries with extra fields: $(tr '\n' ' ' <"$T/extra")"
+# Zipped again from copies made afresh: other times, other modes, made in
+# another order in another folder.
+mkdir -p "$T/again/veldrak"
+for f in $(echo "$FILES" | tr ' ' '\n' | LC_ALL=C sort -r); do
+  cp "$DIST/$f" "$T/again/veldrak/$f"
+  chmod 0600 "$T/again/veldrak/$f"
+  touch -d '2001-02-03 04:05:06' "$T/again/veldrak/$f"
+done
+(cd "$T/again" && umask 077 && sh "$ROOT/packaging/windows/zip-folder.sh" "$EPOCH" "$T/again.zip" veldrak)
+cmp -s "$T/again.zip" "$ZIP" || fail "zipped again, $(basename "$ZIP") has other bytes: $(cmp "$T/again.zip" "$ZIP")"
+echo "exe: $(basename "$ZIP") is the same bytes when zipped again (entries dated $(TZ=UTC0 date -d "@$EPOCH"))"
