@@ -30,9 +30,11 @@ e2e__icon_set() {
 }
 e2e_wait "$E2E_LIMIT" "the window's _NET_WM_ICON" e2e__icon_set
 sed 's/^_NET_WM_ICON = //' "$T/icon.prop" | tr -s ', ' '\n\n' | grep . >"$T/icon.got"
-{ expected 32; expected 16; } >"$T/icon.want"
-if ! cmp -s "$T/icon.got" "$T/icon.want"; then
+expected 32 >"$T/icon32.want"
+expected 16 >"$T/icon16.want"
+if ! cat "$T/icon32.want" "$T/icon16.want" | cmp -s - "$T/icon.got"; then
   sizes=$(awk 'BEGIN { at = 1 } NR == at { w = $1 } NR == at + 1 { printf "%dx%d ", w, $1; at = NR + 1 + w * $1 }' "$T/icon.got")
-  e2e_fail "the window's icons ($sizes) are not the generator's 32 x 32 and 16 x 16 pictures (see $T/icon.got, $T/icon.want)"
+  head -n "$(wc -l <"$T/icon32.want")" "$T/icon.got" | cmp -s - "$T/icon32.want" && which="the small one" || which="the large one"
+  e2e_fail "the window's icons ($sizes): $which is not the generator's picture (see $T/icon.got, $T/icon*.want)"
 fi
 e2e_log "the window's icons are the generator's 32 x 32 and 16 x 16 pictures"
