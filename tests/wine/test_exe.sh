@@ -108,7 +108,7 @@ echo "exe: veldrak.dat and veldrak.wav are the native build's bytes"
 
 grep -q 'veldrak.exe' "$DIST/README.txt" && grep -q 'Licence' "$DIST/README.txt" &&
   grep -q 'Allegro is gift-ware' "$DIST/README.txt" || fail "README.txt lacks how to start, or the licence"
-for want in "MIT licence, $copyright" "LICENSE.txt" "Escape ends a game" "Quit on the main menu" \
+for want in "MIT licence: $copyright" "LICENSE.txt" "Escape ends a game" "Quit on the main menu" \
   "close button" "Windows protected your PC" "More info, then Run anyway"; do
   tr -d '\r' <"$DIST/README.txt" | tr '\n' ' ' | sed 's/  */ /g' | grep -q -F "$want" ||
     fail "README.txt does not say '$want'"
