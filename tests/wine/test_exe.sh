@@ -136,6 +136,11 @@ echo "exe: $(basename "$ZIP") holds veldrak/ with the same five files"
 # the release's one date, fixed modes, no extra fields (which would carry the
 # build's access and change times).
 EPOCH=$(cat "$WINBUILD/packaging/windows/zip-epoch")
+if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+  [ "$EPOCH" = "$SOURCE_DATE_EPOCH" ] || fail "the zip is dated $EPOCH, not SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH)"
+elif commit=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null); then
+  [ "$EPOCH" = "$commit" ] || fail "the zip is dated $EPOCH, not the last commit's date $commit (build it again)"
+fi
 when=$(TZ=UTC0 date -d "@$((EPOCH + EPOCH % 2))" +%Y%m%d.%H%M%S)
 TZ=UTC0 zipinfo -T "$ZIP" veldrak/ $(for f in $FILES; do echo "veldrak/$f"; done) >"$T/listing" ||
   fail "zipinfo cannot list $ZIP"
