@@ -9,7 +9,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 
-"$ROOT/scripts/need" lintian appstream desktop-file-utils netpbm xvfb xdotool x11-utils x11-apps
+"$ROOT/scripts/need" lintian appstream desktop-file-utils netpbm xvfb xdotool x11-utils x11-apps cmake
 
 log=$(mktemp "${TMPDIR:-/tmp}/veldrak-package-log.XXXXXX")
 trap 'rm -f "$log"' EXIT
