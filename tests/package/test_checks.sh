@@ -32,9 +32,11 @@ for f in "veldrak_$version.dsc" "veldrak_${version%-*}.orig.tar.xz" "veldrak_$ve
   grep -q " $f\$" "$changes" || fail "$(basename "$changes") does not list $f"
 done
 
-lintian --pedantic --fail-on error,warning --display-info --show-overrides "$changes" >"$work/lintian.txt" 2>&1 ||
+# Shown overrides count as failures for --fail-on, so the tags are read here.
+lintian --pedantic --display-info --show-overrides "$changes" >"$work/lintian.txt" 2>&1 ||
   fail "lintian: $(grep -v '^running with root' "$work/lintian.txt")"
 grep -v '^running with root' "$work/lintian.txt" | sed 's/^/lintian: /' || true
+if grep -q '^[EW]: ' "$work/lintian.txt"; then fail "lintian: $(grep '^[EW]: ' "$work/lintian.txt")"; fi
 grep '^O: ' "$work/lintian.txt" | sed 's/^O: [^:]*: \([^ ]*\).*/\1/' | sort -u >"$work/overridden.txt" || true
 while read -r tag; do
   case " $allowed_overrides " in

@@ -37,6 +37,7 @@ sizes="16 24 32 48 64 128 256"
   echo usr/share/games/veldrak/veldrak.dat
   echo usr/share/games/veldrak/veldrak.wav
   for s in $sizes; do echo "usr/share/icons/hicolor/${s}x$s/apps/veldrak.png"; done
+  echo usr/share/lintian/overrides/veldrak
   echo usr/share/man/man6/veldrak.6.gz
   echo "usr/share/metainfo/$app_id.metainfo.xml"
 } | LC_ALL=C sort >"$work/want.txt"
@@ -146,6 +147,7 @@ fi
 
 # --- the software centre's entry ---------------------------------------------------
 grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo's project licence is not MIT"
 grep -q '<launchable type="desktop-id">veldrak.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch veldrak.desktop"
 grep -q '<content_attribute id="violence-cartoon">moderate</content_attribute>' "$metainfo" ||
