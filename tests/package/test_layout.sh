@@ -88,6 +88,7 @@ grep -qx 'Depends: ${shlibs:Depends}, ${misc:Depends}' "$root_dir/debian/control
 
 # One maintainer address, a plain placeholder until there is a real one: the
 # control file's, which the changelog's entry is signed with, and nowhere else.
+debversion=$(dpkg-deb -f "$deb" Version)
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 case $maintainer in
   *"<placeholder-"*"@"*".invalid>") ;;
@@ -97,8 +98,11 @@ signer=$(zcat "$root/usr/share/doc/veldrak/changelog.Debian.gz" | sed -n 's/^ --
 [ "$signer" = "$maintainer" ] || fail "the changelog is signed by $signer, not the maintainer $maintainer"
 address=${maintainer#*<}
 address=${address%>}
-elsewhere=$(git -C "$root_dir" grep -l -F "$address" -- . ':(exclude)debian/control' ':(exclude)debian/changelog' || true)
-[ -z "$elsewhere" ] || fail "the maintainer's address is set in more places: $elsewhere"
+mkdir "$work/source"
+tar -xf "$(dirname "$deb")/veldrak_${debversion%-*}.orig.tar.xz" -C "$work/source" --strip-components=1
+tar -xf "$(dirname "$deb")/veldrak_$debversion.debian.tar.xz" -C "$work/source"
+elsewhere=$(cd "$work/source" && grep -rlF "$address" . | sed 's|^\./||' | grep -vx 'debian/control\|debian/changelog' || true)
+[ -z "$elsewhere" ] || fail "the maintainer's address is set in more places of the source package:" $elsewhere
 
 head -n 1 "$root/usr/share/doc/veldrak/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
