@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
+#include <string>
 
 #include "assets.h"
 #include "headless.h"
@@ -24,6 +26,7 @@ struct Case {
   int screen;    // the menu screen up at the start
   long closeAt;  // the frame in whose rest the button is pressed; 0: before the loop
 };
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class CloseButtonTest : public ::testing::TestWithParam<Case> {
 protected:
