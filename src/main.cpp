@@ -1,4 +1,7 @@
 #include <allegro.h>
+#ifdef ALLEGRO_WITH_XWINDOWS
+#include <xalleg.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -9,10 +12,16 @@
 #include "shell.h"
 
 int main() {
+#ifdef ALLEGRO_WITH_XWINDOWS
+  // The class a desktop matches the window to its entry by; the library gives
+  // it to the window that allegro_init makes.
+  xwin_set_window_name("veldrak", "Veldrak");
+#endif
   // The macro hands the library the version of the headers we were built with.
   if (allegro_init() != 0)
     return StartupFailed("Cannot start the Allegro library: no display could be opened.");
   PrepareAbruptEnds();
+  set_close_button_callback(CloseButton);
   if (install_keyboard() != 0) return StartupFailed("Cannot use the keyboard.");
   if (install_mouse() < 0) return StartupFailed("Cannot use the mouse.");
   if (install_timer() != 0) return StartupFailed("Cannot start the timer.");

@@ -14,6 +14,7 @@ int mouseReleased = 1;
 int mouseStillPressed = 0;
 float mx = 0, my = 0;
 int score = 0;
+std::atomic<int> closeRequested(0);
 
 std::atomic<int> ticks(0);
 std::atomic<int> resting(0);
@@ -34,6 +35,8 @@ void timer1() {
 }
 
 void rest1() { resting += 1; }
+
+void CloseButton() { closeRequested = 1; }
 
 void CreateObjects() {
   stattue = new Stattue;
@@ -131,13 +134,13 @@ void PlayFrame() {
 }
 
 void RunOuterLoop() {
-  while (gameRunning == 1) {
+  while (gameRunning == 1 && closeRequested == 0) {
     if (gameState == 0) {
-      while (menu->startGame == 0 && gameRunning == 1) MenuFrame();
+      while (menu->startGame == 0 && gameRunning == 1 && closeRequested == 0) MenuFrame();
     }
     if (gameState == 1) {
-      // Tested between frames only: a frame in which either changes is still shown.
-      while (key[KEY_ESC] == 0 && stattue->standing == 1) PlayFrame();
+      // Tested between frames only: a frame in which any changes is still shown.
+      while (key[KEY_ESC] == 0 && stattue->standing == 1 && closeRequested == 0) PlayFrame();
       EndOfGame();
     }
   }

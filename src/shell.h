@@ -15,6 +15,9 @@ extern int mouseReleased;
 extern int mouseStillPressed;
 extern float mx, my;
 extern int score;
+// Set by the window's close button, on the library's thread; the loops end on
+// it between frames, as the quit button ends them.
+extern std::atomic<int> closeRequested;
 
 // The frame-rate meter, shared with the library's timer thread. Nothing shows it.
 extern std::atomic<int> ticks;
@@ -30,6 +33,7 @@ extern Menu *menu;
 extern Peasant *peasants[numberOfPeasants];
 
 void timer1();
+void CloseButton();
 void rest1();
 
 void CreateObjects();

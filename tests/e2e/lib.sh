@@ -21,7 +21,7 @@
 
 E2E_POLL=0.05          # between two looks at a condition
 E2E_LIMIT=${E2E_LIMIT:-60}  # seconds for anything the game should do soon
-E2E_CLASS=Allegro      # the X class of the library's windows
+E2E_CLASS=Veldrak      # the X class the game gives its window
 E2E_LAUNCH=            # words before the executable on its command line
 
 # e2e_platform_cleanup: what the platform leaves running, ended with the test.

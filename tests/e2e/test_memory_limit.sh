@@ -32,7 +32,7 @@ e2e_log "a game at its main menu has used $PEAK KiB of address space"
 
 e2e__game_window_quiet() {
   WIN=$(xwininfo -root -children 2>/dev/null |
-    awk '/\("[^"]*" "Allegro"\)/ && / 800x320\+/ { print $1; exit }')
+    awk -v class="\"$E2E_CLASS\")" 'index($0, class) && / 800x320\+/ { print $1; exit }')
   [ -n "$WIN" ] && xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 e2e__settled() { e2e_game_ended || e2e__game_window_quiet; }

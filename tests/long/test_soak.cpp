@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -348,10 +349,14 @@ protected:
     return Fail("%s%s, game %ld, its tick %ld, tick %ld in all", rule, peasant, games, tick, ticks);
   }
 
-  template <typename... Args>
-  bool Fail(const char *format, Args... args) {
+  // A printf-like function rather than a template, so the compiler checks
+  // each call's format against its arguments.
+  __attribute__((format(printf, 2, 3))) bool Fail(const char *format, ...) {
     char text[256];
-    snprintf(text, sizeof text, format, args...);
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     ADD_FAILURE() << text;
     return false;
   }

@@ -9,7 +9,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 
-"$ROOT/scripts/need" lintian appstream desktop-file-utils netpbm xvfb xdotool x11-utils x11-apps
+"$ROOT/scripts/need" lintian appstream desktop-file-utils netpbm xvfb xdotool x11-utils x11-apps cmake
 
 log=$(mktemp "${TMPDIR:-/tmp}/veldrak-package-log.XXXXXX")
 trap 'rm -f "$log"' EXIT
@@ -22,6 +22,10 @@ echo "package: building with scripts/package"
 }
 DEB=$(tail -n 1 "$log")
 echo "package: $DEB"
+# dh_auto_test ran the unit tests inside the package build.
+ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
+[ "${ran:-0}" -gt 0 ] || { echo "package: the package build ran no unit tests" >&2; exit 1; }
+echo "package: the package build ran $ran unit tests"
 
 . "$ROOT/tests/stage.sh"
 stage_begin package

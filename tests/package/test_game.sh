@@ -1,6 +1,7 @@
 #!/bin/sh
 # The packaged game starts and shows its main menu: unpacked with dpkg-deb and
-# run from its own data folder in an X server of the test's own. On a
+# run from its own data folder in an X server of the test's own, its window
+# of the class the packaged desktop entry names. On a
 # throwaway machine (CI=true, as root) the package is also installed for real,
 # the installed launcher started from another folder, and the package removed
 # again; anywhere else nothing is installed.
@@ -33,6 +34,12 @@ e2e_start_game "$T/home" "$data" "$T/root/usr/lib/games/veldrak/veldrak"
 e2e_find_window
 e2e_wait_shows mainmenu
 e2e_log "the unpacked game shows its main menu"
+# The desktop matches the window to the packaged entry by its class.
+class=$(xprop -id "$WIN" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+wanted=$(sed -n 's/^StartupWMClass=//p' "$T/root/usr/share/applications/veldrak.desktop")
+[ -n "$class" ] && [ "$class" = "$wanted" ] ||
+  e2e_fail "the window's class is \"$class\", the packaged entry's StartupWMClass \"$wanted\""
+e2e_log "the window's class $class is the one the packaged desktop entry names"
 e2e_click 400 176
 e2e_wait_exit
 [ "$GAME_STATUS" = 0 ] || e2e_fail "Quit ended the unpacked game with status $GAME_STATUS"

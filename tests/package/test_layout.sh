@@ -3,8 +3,9 @@
 # paths and nothing else, a launcher that runs the program in the installed
 # data folder, the icon at every size of the icon theme, dependencies found
 # from the program's libraries, a machine-readable copyright file, one version
-# everywhere, and the software centre's screenshots drawn from the packaged
-# pictures.
+# everywhere, a man page dated by the release, the debug symbols of exactly
+# this program in the -dbgsym package beside it, and the software centre's
+# screenshots drawn from the packaged pictures.
 #
 #   sh test_layout.sh PACKAGE.deb BUILD_DIR
 # BUILD_DIR is the plain build: its refpic draws the reference screens.
@@ -31,11 +32,12 @@ sizes="16 24 32 48 64 128 256"
   echo usr/games/veldrak
   echo usr/lib/games/veldrak/veldrak
   echo usr/share/applications/veldrak.desktop
-  echo usr/share/doc/veldrak/changelog.gz
+  echo usr/share/doc/veldrak/changelog.Debian.gz
   echo usr/share/doc/veldrak/copyright
   echo usr/share/games/veldrak/veldrak.dat
   echo usr/share/games/veldrak/veldrak.wav
   for s in $sizes; do echo "usr/share/icons/hicolor/${s}x$s/apps/veldrak.png"; done
+  echo usr/share/lintian/overrides/veldrak
   echo usr/share/man/man6/veldrak.6.gz
   echo "usr/share/metainfo/$app_id.metainfo.xml"
 } | LC_ALL=C sort >"$work/want.txt"
@@ -84,10 +86,28 @@ done
 grep -qx 'Depends: ${shlibs:Depends}, ${misc:Depends}' "$root_dir/debian/control" ||
   fail "debian/control names dependencies by hand: $(grep '^Depends' "$root_dir/debian/control")"
 
+# One maintainer address, a plain placeholder until there is a real one: the
+# control file's, which the changelog's entry is signed with, and nowhere else.
+debversion=$(dpkg-deb -f "$deb" Version)
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+case $maintainer in
+  *"<placeholder-"*"@"*".invalid>") ;;
+  *) fail "the maintainer $maintainer is not the plainly marked placeholder" ;;
+esac
+signer=$(zcat "$root/usr/share/doc/veldrak/changelog.Debian.gz" | sed -n 's/^ -- \(.*>\)  .*/\1/p' | head -n 1)
+[ "$signer" = "$maintainer" ] || fail "the changelog is signed by $signer, not the maintainer $maintainer"
+address=${maintainer#*<}
+address=${address%>}
+mkdir "$work/source"
+tar -xf "$(dirname "$deb")/veldrak_${debversion%-*}.orig.tar.xz" -C "$work/source" --strip-components=1
+tar -xf "$(dirname "$deb")/veldrak_$debversion.debian.tar.xz" -C "$work/source"
+elsewhere=$(cd "$work/source" && grep -rlF "$address" . | sed 's|^\./||' | grep -vx 'debian/control\|debian/changelog' || true)
+[ -z "$elsewhere" ] || fail "the maintainer's address is set in more places of the source package:" $elsewhere
+
 head -n 1 "$root/usr/share/doc/veldrak/copyright" |
   grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
   fail "the copyright file is not in the machine-readable format"
-zcat "$root/usr/share/doc/veldrak/changelog.gz" | head -n 1 | grep -q '^veldrak (' ||
+zcat "$root/usr/share/doc/veldrak/changelog.Debian.gz" | head -n 1 | grep -q '^veldrak (' ||
   fail "the changelog is not Debian's changelog of veldrak"
 
 # Every file is dated by the last commit, the date both builds of it share.
@@ -97,38 +117,57 @@ dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time --utc | awk -v want="$commi
 $(head -n 5 "$work/dates.txt")"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] ||
-  fail "the package's version $(dpkg-deb -f "$deb" Version) is not the game's $version"
+debversion=$(dpkg-deb -f "$deb" Version)
+[ "$debversion" = "$version-1" ] || fail "the package's version $debversion is not the game's $version, revision 1"
+arch=$(dpkg --print-architecture)
 case $(basename "$deb") in
-  "veldrak_${version}_$(dpkg --print-architecture).deb") ;;
-  *) fail "the package is named $(basename "$deb"), not veldrak_${version}_$(dpkg --print-architecture).deb" ;;
+  "veldrak_${debversion}_$arch.deb") ;;
+  *) fail "the package is named $(basename "$deb"), not veldrak_${debversion}_$arch.deb" ;;
 esac
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
 [ "$release" = "$version" ] || fail "the software centre's newest release is $release, not $version"
-zcat "$root/usr/share/man/man6/veldrak.6.gz" | head -n 1 | grep -q "\"Veldrak $version\"" ||
-  fail "the man page is not of Veldrak $version"
+release_day=$(date -u -d "@$(git -C "$root_dir" log -1 --format=%ct)" +%Y-%m-%d)
+th=$(zcat "$root/usr/share/man/man6/veldrak.6.gz" | head -n 1)
+[ "$th" = ".TH VELDRAK 6 \"$release_day\" \"Veldrak $version\" \"Games\"" ] ||
+  fail "the man page is not of Veldrak $version, dated $release_day (SOURCE_DATE_EPOCH): $th"
+
+# --- the debug symbols ---------------------------------------------------------------
+dbgsym=$(dirname "$deb")/veldrak-dbgsym_${debversion}_$arch.deb
+if [ -f "$dbgsym" ]; then
+  dpkg-deb -x "$dbgsym" "$work/dbg"
+  [ "$(dpkg-deb -f "$dbgsym" Depends)" = "veldrak (= $debversion)" ] ||
+    fail "the debug symbols depend on $(dpkg-deb -f "$dbgsym" Depends), not veldrak (= $debversion)"
+  id=$(readelf -n "$root/usr/lib/games/veldrak/veldrak" | sed -n 's/^ *Build ID: *//p')
+  symbols=$work/dbg/usr/lib/debug/.build-id/$(echo "$id" | cut -c1-2)/$(echo "$id" | cut -c3-).debug
+  if [ -z "$id" ] || [ ! -f "$symbols" ]; then
+    fail "the debug symbols hold no file for the program's build id ${id:-(none)}: $(cd "$work/dbg" && find . -type f)"
+  else
+    readelf -S "$symbols" 2>/dev/null | grep -q '\.debug_info' || fail "$symbols holds no .debug_info"
+  fi
+else
+  fail "no debug symbol package $(basename "$dbgsym") beside the package"
+fi
 
 # --- the software centre's entry ---------------------------------------------------
 grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo's project licence is not MIT"
 grep -q '<launchable type="desktop-id">veldrak.desktop</launchable>' "$metainfo" ||
   fail "the metainfo does not launch veldrak.desktop"
 grep -q '<content_attribute id="violence-cartoon">moderate</content_attribute>' "$metainfo" ||
   fail "the content rating does not say moderate cartoon violence"
-# Every screenshot the entry names is one the build drew and left for publishing.
-grep -o '<image[^>]*>[^<]*</image>' "$metainfo" >"$work/images.txt" || fail "the metainfo has no screenshots"
-names=""
-while read -r line; do
-  url=${line#*>}
-  url=${url%%<*}
-  name=${url##*/}
-  names="$names $name"
-  case $url in https://*) ;; *) fail "screenshot URL $url is not https" ;; esac
-  [ -f "$shots/$name" ] || { fail "no $shots/$name for the screenshot $url"; continue; }
-  echo "$line" | grep -q 'width="800" height="320"' || fail "the metainfo gives $name a size other than 800 x 320"
+# The screenshots the entry lists once a web folder is given are the ones the
+# build drew and left for publishing.
+names=$(grep -o '@VELDRAK_SCREENSHOT_URL@/[a-z]*\.png' "$root_dir/packaging/veldrak.metainfo.xml.in" | sed 's|.*/||' | tr '\n' ' ')
+[ "$names" = "play.png mainmenu.png " ] || fail "the entry's screenshots are $names, not play.png and mainmenu.png"
+for name in $names; do
+  [ -f "$shots/$name" ] || { fail "no $shots/$name for the entry's screenshot"; continue; }
   pngtopnm "$shots/$name" >"$work/$name.ppm" 2>/dev/null || fail "$name is no readable PNG"
-done <"$work/images.txt"
-[ "$names" = " play.png mainmenu.png" ] || fail "the screenshots are$names, not play.png and mainmenu.png"
+  case $(pamfile "$work/$name.ppm" 2>/dev/null) in
+    *"800 by 320 "*) ;;
+    *) fail "$name is not 800 x 320, the size the entry gives" ;;
+  esac
+done
 
 # Drawn from the packaged datafile: the main menu as the window shows it, and
 # the play field with the status bar's plaques and their numbers.

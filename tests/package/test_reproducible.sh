@@ -1,8 +1,10 @@
 #!/bin/sh
 # Two builds of the same sources give the same package, byte for byte: the
 # package is built again by scripts/package, from a fresh copy in another
-# folder, and compared with the one given. On a difference the two file
-# lists and the files whose contents differ are shown.
+# folder, and compared with the one given, and so are its debug symbols, the
+# source package (both tarballs and the .dsc) and the screenshots. On a
+# difference in a package the two file lists and the files whose contents
+# differ are shown.
 #
 #   sh test_reproducible.sh PACKAGE.deb
 set -eu
@@ -32,7 +34,12 @@ if ! cmp "$deb" "$again"; then
   echo "FAIL: two builds of the same sources differ" >&2
   exit 1
 fi
+version=$(dpkg-deb -f "$deb" Version)
+for f in "veldrak-dbgsym_${version}_$(dpkg --print-architecture).deb" "veldrak_$version.dsc" \
+  "veldrak_${version%-*}.orig.tar.xz" "veldrak_$version.debian.tar.xz"; do
+  cmp "$(dirname "$deb")/$f" "$work/dist/$f" || { echo "FAIL: two builds give different $f" >&2; exit 1; }
+done
 for s in "$(dirname "$deb")"/screenshots/*.png; do
   cmp "$s" "$work/dist/screenshots/$(basename "$s")" || { echo "FAIL: the screenshot $(basename "$s") differs" >&2; exit 1; }
 done
-echo "two builds give the same $(basename "$deb") byte for byte ($(wc -c <"$deb") bytes), and the same screenshots"
+echo "two builds give the same $(basename "$deb") byte for byte ($(wc -c <"$deb") bytes), the same debug symbols, source package and screenshots"

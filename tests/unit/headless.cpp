@@ -33,6 +33,7 @@ void StartGameHeadless() {
   CreateObjects();
   gameState = 0;
   gameRunning = 1;
+  closeRequested = 0;
   mb = 0;
   mouseReleased = 1;
   mouseStillPressed = 0;
