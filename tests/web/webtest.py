@@ -131,6 +131,16 @@ for (const p of parts) {
 return btoa(text);
 """
 
+TOGETHER = r"""
+const [x, y, kind] = arguments;
+const c = document.getElementById("screen");
+const o = { clientX: x, clientY: y, pointerId: kind === "touch" ? 7 : 1, pointerType: kind,
+  isPrimary: true, button: 0, buttons: 1, bubbles: true, cancelable: true };
+c.dispatchEvent(new PointerEvent("pointermove", o));
+c.dispatchEvent(new PointerEvent("pointerdown", o));
+c.dispatchEvent(new PointerEvent("pointerup", Object.assign({}, o, { buttons: 0 })));
+"""
+
 CANVAS = r"""
 const c = document.getElementById("screen");
 if (c.hidden || c.width !== 800 || c.height !== 320) return null;
@@ -349,6 +359,12 @@ class Web:
         self.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1, clickCount=1)
         self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
         return (time.monotonic() - t0) * 1000
+
+    def together(self, gx, gy, kind="mouse"):
+        """A press and its release in one task of the page, as the browser hands
+        them over when both came while the game rested: no frame between them."""
+        x, y = self.page_point(gx, gy)
+        self.js(TOGETHER, x, y, kind)
 
     def tap(self, gx, gy):
         """A finger down and up at once. Returns the gap in ms."""

@@ -124,7 +124,12 @@
     if (button === undefined) return;
     call("web_pointer_moved", ...gamePoint(event));
     call("web_pointer_button", button, 1);
-    if (canvas.setPointerCapture) canvas.setPointerCapture(event.pointerId);
+    // The release is then the canvas's even when it lands outside.
+    try {
+      canvas.setPointerCapture(event.pointerId);
+    } catch (e) {
+      // A pointer the browser no longer has: nothing to capture.
+    }
     event.preventDefault();
   });
   function pointerUp(event) {
