@@ -42,10 +42,17 @@
   function fit() {
     const w = screen ? screen.w : canvas.width;
     const h = screen ? screen.h : canvas.height;
-    const s = Math.max(1, Math.floor(Math.min(window.innerWidth / w, (window.innerHeight - FOOTER) / h)));
+    const fits = Math.min(window.innerWidth / w, (window.innerHeight - FOOTER) / h);
+    // A whole scale, crisp; only a window too small even for 1x (a phone)
+    // gets the picture shrunk to fit.
+    const s = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.25);
     scale = s;
-    canvas.style.width = w * s + "px";
-    canvas.style.height = h * s + "px";
+    const cw = Math.round(w * s), ch = Math.round(h * s);
+    canvas.style.width = cw + "px";
+    canvas.style.height = ch + "px";
+    // Centred on whole pixels: at half a pixel the browser smooths the picture.
+    canvas.style.left = Math.max(0, Math.floor((window.innerWidth - cw) / 2)) + "px";
+    canvas.style.top = Math.max(0, Math.floor((window.innerHeight - FOOTER - ch) / 2)) + "px";
     applyCursor();
   }
   window.addEventListener("resize", fit);
@@ -76,7 +83,7 @@
       canvas.style.cursor = cursor ? "none" : "default";
       return;
     }
-    let s = scale;
+    let s = Math.max(1, Math.floor(scale));
     while (s > 1 && Math.max(cursor.w, cursor.h) * s > MAX_CURSOR) s--;
     if (cursor.scale !== s) {
       const picture = document.createElement("canvas");
