@@ -70,9 +70,12 @@
     context2d.putImageData(screen.image, 0, 0);
   }
 
+  let firstDrawn = null;         // when the first frame of the game was shown
+
   function frame() {
     if (!screen) return;
     present();
+    if (firstDrawn === null && call("web_rests") > 0) firstDrawn = performance.now();
     requestAnimationFrame(frame);
   }
 
@@ -270,11 +273,13 @@
   };
 
   // What the page offers to look at it from outside (its tests): the audio
-  // graph, and the count of the program's frames (its rests).
+  // graph, the count of the program's frames (its rests), the scale, and
+  // when the first frame was shown (ms from the start of the page's load).
   window.veldrak = {
     audio: null,
     rests: () => call("web_rests"),
     scale: () => scale,
+    firstDrawn: () => firstDrawn,
   };
 
   // The files are fetched here, not packed: one that is missing or cannot be

@@ -16,6 +16,10 @@
  * sleeps again and again no sooner than 4 ms, so a shorter last piece would
  * still cost 4: the last piece takes what is left of two. */
 #define CALLBACK_STEP_MS 4
+/* A sleeping page wakes up to a millisecond or two late (the page's own work
+ * runs meanwhile): the last of the rest is waited out awake, as the native
+ * driver waits out all of it. */
+#define AWAKE_MS 2
 
 static double last_tick;
 static unsigned long rests;
@@ -44,7 +48,9 @@ static void web_rest(unsigned int ms, void (*callback)(void))
       left = end - emscripten_get_now();
       if (left <= 0)
          break;
-      left = ceil(left);
+      if (left <= AWAKE_MS)
+         continue;
+      left = ceil(left - AWAKE_MS);
       if (callback && left > 2 * CALLBACK_STEP_MS)
          left = CALLBACK_STEP_MS;
       emscripten_sleep((unsigned int)left);
