@@ -99,7 +99,7 @@ with Web("scaling") as w:
                         if row[3 * x:3 * x + 3] != want:
                             bad += 1
         if bad:
-            w.fail("at %dx, %d screen pixels differ from the canvas pixel they show: the scaling smooths" % (scale, bad))
+            w.fail("at %dx, %d screen pixels differ from the canvas pixel they show (smoothed, or shown otherwise than the canvas holds them)" % (scale, bad))
 
         w.click(320, 128)
         w.wait_rests(30)
