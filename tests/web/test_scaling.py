@@ -1,10 +1,12 @@
 # The 800 x 320 picture at the largest whole scale that fits the window (the
 # licence line below it), 1x, 2x and 3x for viewports that fit them, centred
 # and crisp: on the page's own screenshot every game pixel is a k x k block of
-# its colour in the canvas. A click at a scaled position lands on the same
+# its colour in the canvas; the cursor is the game's pointer picture at that
+# scale. A click at a scaled position lands on the same
 # game pixel: the Start button reaches from x 321 to 479, so a click on game
 # pixel 320 leaves the main menu as it is and one on 321 opens the prologue.
 import base64
+import re
 import struct
 import time
 import zlib
@@ -15,8 +17,8 @@ from webtest import Web
 SIZES = [(1, 800, 344), (2, 1700, 720), (3, 2400, 984), (1, 1599, 900)]
 
 
-def png_rgb(data):
-    """Width, height and RGB rows of a PNG as Chromium writes its screenshots."""
+def png_rgb(data, alpha=False):
+    """Width, height and RGB (or RGBA) rows of a PNG as Chromium writes them."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"
     at, idat, w, h, kind = 8, b"", 0, 0, 0
     while at < len(data):
@@ -51,7 +53,41 @@ def png_rgb(data):
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
         rows.append(bytes(line))
         prev = line
+    if alpha:
+        return w, h, [r if bpp == 4 else bytes(v for j in range(0, len(r), 3) for v in r[j:j + 3] + b"\xff")
+                      for r in rows]
     return w, h, [bytes(r[i] for j in range(0, len(r), bpp) for i in (j, j + 1, j + 2)) for r in rows]
+
+
+def check_cursor(w, scale):
+    """The canvas's cursor is the datafile's pointer picture as the game sets
+    it, at the canvas's scale: its size, k x k blocks, the mask colour clear."""
+    css = w.js("return getComputedStyle(document.getElementById('screen')).cursor")
+    m = re.match(r'url\("data:image/png;base64,([^"]+)"\) (\d+) (\d+), ', css)
+    if not m:
+        w.fail("the canvas's cursor is %r, not the game's pointer picture" % css[:80])
+    cw, ch, rows = png_rgb(base64.b64decode(m.group(1)), alpha=True)
+    pw, ph = w.pointer_size
+    k = scale
+    while k > 1 and max(pw, ph) * k > 128:
+        k -= 1
+    if (cw, ch) != (pw * k, ph * k):
+        w.fail("the cursor is %dx%d where the pointer picture is %dx%d at %dx" % (cw, ch, pw, ph, k))
+    opaque = clear = 0
+    for y in range(ch):
+        for x in range(cw):
+            px = rows[y][4 * x:4 * x + 4]
+            if px != rows[y - y % k][4 * (x - x % k):4 * (x - x % k) + 4]:
+                w.fail("the cursor at %dx is not made of %dx%d blocks" % (k, k, k))
+            if px[3] == 0:
+                clear += 1
+            elif px[3] == 255 and px[:3] != b"\xff\x00\xff":
+                opaque += 1
+            else:
+                w.fail("the cursor has a pixel %s: neither clear nor an opaque colour of the picture" % list(px))
+    if not opaque or not clear:
+        w.fail("the cursor has %d opaque and %d clear pixels" % (opaque, clear))
+    return k, opaque, int(m.group(2)), int(m.group(3))
 
 
 with Web("scaling") as w:
@@ -100,6 +136,9 @@ with Web("scaling") as w:
                             bad += 1
         if bad:
             w.fail("at %dx, %d screen pixels differ from the canvas pixel they show (smoothed, or shown otherwise than the canvas holds them)" % (scale, bad))
+
+        k, opaque, hx, hy = check_cursor(w, scale)
+        w.log("%dx: the cursor is the pointer picture at %dx (%d opaque pixels, focus %d,%d)" % (scale, k, opaque, hx, hy))
 
         w.click(320, 128)
         w.wait_rests(30)
