@@ -1,0 +1,24 @@
+/* What the web platform's driver files share among themselves: the page's
+ * side of each driver (packaging/web/js/library.js) and the input latch. */
+#ifndef VELDRAK_WEB_H
+#define VELDRAK_WEB_H
+
+/* The page's side, in library.js. */
+void web_page_message(const char *text);
+void web_page_ended(void);
+void web_screen_open(void *pixels, int w, int h);
+void web_screen_close(void);
+void web_cursor_set(const void *rgba, int w, int h, int xfocus, int yfocus);
+void web_cursor_show(int shown);
+void web_timer_start(void);
+void web_timer_stop(void);
+int web_audio_open(int rate, int chunk_frames);
+int web_audio_state(void);
+void web_audio_close(void);
+
+/* The rest's two ends, for the input latch (winput.c): a press that came and
+ * went within one rest is held until the frame after it has looked. */
+void _web_input_rest_begins(void);
+void _web_input_rest_ends(void);
+
+#endif

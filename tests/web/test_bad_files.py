@@ -1,0 +1,58 @@
+# A game file that is missing or damaged, or sound that cannot start, gives
+# the page the game's own message, the text the library's message box shows
+# natively, in place of the game: never a blank or a hung page.
+import os
+import shutil
+import tempfile
+import time
+
+from webtest import DIST, Web
+
+# (what, file to leave out or damage, how, the message, exact or its start)
+CASES = [
+    ("veldrak.dat missing", "veldrak.dat", "missing", "Cannot read veldrak.dat: No such file or directory.", True),
+    ("veldrak.dat damaged", "veldrak.dat", "damaged", "veldrak.dat is damaged: ", False),
+    ("veldrak.wav missing", "veldrak.wav", "missing", "Cannot read veldrak.wav: No such file or directory.", True),
+    ("veldrak.wav damaged", "veldrak.wav", "damaged", "veldrak.wav is damaged: ", False),
+    ("the sound's worklet missing", "audio.js", "missing", "Error initializing sound system", True),
+]
+
+
+def folder_for(root, name, how):
+    """The release folder with one file left out or cut short."""
+    os.makedirs(root)
+    for f in os.listdir(DIST):
+        if f != name:
+            os.symlink(os.path.join(DIST, f), os.path.join(root, f))
+    if how == "damaged":
+        with open(os.path.join(DIST, name), "rb") as f:
+            data = f.read()
+        # Cut short in the middle: every structure check reads past the end.
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data[: len(data) // 2])
+    return root
+
+
+failures = 0
+for what, name, how, text, exact in CASES:
+    scratch = tempfile.mkdtemp(prefix="veldrak-web-bad-files.")
+    root = folder_for(os.path.join(scratch, "veldrak-web"), name, how)
+    try:
+        with Web("bad-files", folder=root) as w:
+            w.open()
+            shown = w.wait("the page's message (%s)" % what, w.note)
+            ok = shown == text if exact else shown.startswith(text)
+            if not ok:
+                w.fail("%s: the page says %r, expected %s %r" % (what, shown, "exactly" if exact else "a start of", text))
+            if w.js("return document.getElementById('again').hidden") is not True:
+                w.fail("%s: the message offers a new game, as if the game had ended" % what)
+            # The page still answers, and no game runs behind the message.
+            r0 = w.rests()
+            time.sleep(0.3)
+            if w.rests() != r0:
+                w.fail("%s: the game runs behind the message" % what)
+            w.log("%s: %r" % (what, shown))
+    except SystemExit:
+        failures += 1
+    shutil.rmtree(scratch, ignore_errors=True)
+raise SystemExit(1 if failures else 0)

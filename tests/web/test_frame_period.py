@@ -1,0 +1,40 @@
+# The frame period in the browser, a figure for docs/web.md beside the native
+# ones (not a pass or fail on time): frames counted over a few seconds on the
+# main menu and in play, and the first drawn frame from a warm load. It fails
+# only when the page never draws or the game never rests.
+import statistics
+import time
+
+from webtest import Web
+
+SECONDS = 4
+
+
+def period(w):
+    samples = []
+    for _ in range(SECONDS * 2):
+        r0, t0 = w.rests(), time.monotonic()
+        time.sleep(0.5)
+        n = w.rests() - r0
+        if n <= 0:
+            w.fail("the game made no frame in half a second")
+        samples.append((time.monotonic() - t0) * 1000 / n)
+    return statistics.median(samples), min(samples), max(samples)
+
+
+with Web("frame-period") as w:
+    w.ref("mainmenu", "mainmenu")
+    w.open()
+    w.wait_shows("mainmenu")
+    menu = period(w)
+    firsts = []
+    for _ in range(5):
+        w.driver.refresh()
+        w.wait_shows("mainmenu")
+        firsts.append(w.js("return window.veldrak.firstDrawn()"))
+    w.into_play()
+    play = period(w)
+    w.log("frame period, ms (median of %d half seconds, min, max): main menu %.2f (%.2f-%.2f), play %.2f (%.2f-%.2f)"
+          % ((SECONDS * 2,) + menu + play))
+    w.log("first drawn frame from a warm load: median %.0f ms (%s)" % (statistics.median(firsts),
+          ", ".join("%.0f" % f for f in firsts)))

@@ -1,0 +1,129 @@
+# A person's game in the browser, every screen compared pixel for pixel with
+# the native build's pictures: the main menu, Start, the prologue, Continue,
+# the play field (its status bar and its statue), two bolts that shock
+# peasants and raise the score, each heard once from the page's audio graph
+# (full left, slowed as on Linux; nothing before the first), Escape, the score
+# screen with the tally, Continue, the main menu, Quit, the end screen, and a
+# new game from it.
+import time
+
+from webtest import GAP, SOUND_SLACK, WAV, Web
+
+# As in the native play test: a figure with pixels in these columns is a
+# peasant that a bolt at the aim shocks wherever it is by the bolt's hit.
+LEFT_ZONE, LEFT_AIM = (357, 372), 356
+RIGHT_ZONE, RIGHT_AIM = (429, 444), 445
+AIM_Y = 100
+
+with Web("game") as w:
+    w.open()
+    w.ref("bare", "play")
+    w.tap_audio()
+    play_frames = int(w.refpic("playlen", WAV, w.rate, 700))
+    full_speed_frames = int(w.refpic("playlen", WAV, w.rate, 1000))
+
+    w.into_play()
+    w.log("the main menu, the prologue and the play field show as the native pictures")
+    w.move(600, AIM_Y)
+
+    def figures(dump, x0, x1):
+        out = w.refpic("columns", dump, w.refs["bare"], w.STRIP_Y, w.STRIP_H, x0, x1, 16)
+        return [tuple(int(v) for v in line.split()) for line in out.splitlines()]
+
+    play = w.t + "/play.ppm"
+
+    def peasant_out():
+        return w.dump(play) and figures(play, 0, 800)
+
+    w.wait("a peasant on the ground strip", peasant_out)
+    found, total = w.bursts()
+    if found:
+        w.fail("the click that left the prologue was heard: %s" % found)
+    if total == 0:
+        w.fail("the page's audio graph gave nothing since the first press")
+    w.log("a peasant runs in; %d silent frames heard so far" % total)
+
+    def target_in_reach():
+        global aim
+        if not w.dump(play):
+            return False
+        if figures(play, *LEFT_ZONE):
+            aim = LEFT_AIM
+            return True
+        if figures(play, *RIGHT_ZONE):
+            aim = RIGHT_AIM
+            return True
+        return False
+
+    def score_now():
+        w.dump(play)
+        return w.number(play, "play", 45, 37, 99)
+
+    def check_burst(b):
+        start, end, lpeak, rpeak, sounding = b
+        w.log("sound %d..%d (%d frames sounding, one play lasts %d), peaks left %d right %d"
+              % (start, end, sounding, play_frames, lpeak, rpeak))
+        if lpeak <= 0:
+            w.fail("the strike sound is silent on the left")
+        if rpeak != 0:
+            w.fail("the strike sound, panned full left, is heard on the right: %s" % (b,))
+        if sounding > play_frames * (100 + SOUND_SLACK) // 100:
+            w.fail("the strike sound lasts %d frames, longer than one play (%d)" % (sounding, play_frames))
+        if sounding <= full_speed_frames * 105 // 100:
+            w.fail("the strike sound lasts %d frames, no longer than at full speed (%d)" % (sounding, full_speed_frames))
+
+    score = 0
+    for bolt in (1, 2):
+        w.wait("a peasant within a bolt's sure reach", target_in_reach)
+        before = score
+        w.click(aim, AIM_Y)
+        score = w.wait("the score to rise above %d after bolt %d" % (before, bolt),
+                       lambda: (lambda s: s if s > before else 0)(score_now()))
+        w.log("bolt %d at x %d: score %d" % (bolt, aim, score))
+        w.wait("the strike sound of bolt %d to be heard and end" % bolt, lambda: w.bursts_settled(bolt))
+        found, _ = w.bursts()
+        check_burst(found[bolt - 1])
+        # Past the bolt's cooldown and the shock of anyone it caught late.
+        w.wait_rests(90)
+
+    # In play, the status bar and the statue are the native pictures'.
+    # Peasants may strike the statue meanwhile: the numbers are read off the
+    # same dump, and the reference printed with them.
+    last = w.t + "/status.ppm"
+    w.dump(last)
+    score = w.number(last, "play", 45, 37, 99)
+    health = w.number(last, "play", 728, 37, 100)
+    if score < 2 or health < 0:
+        w.fail("the status bar shows score %d and health %d after two shocking bolts" % (score, health))
+    w.ref("status", "play", score, health)
+    for what, box in (("status bar", (0, 0, 800, 64)), ("statue", (352, 142, 96, 100))):
+        d = w.diff(last, w.refs["status"], *box)
+        if d[0] != 0:
+            w.fail("in play the %s differs from the native picture in %s" % (what, d))
+    w.log("in play the status bar (score %d, health %d) and the statue are the native pictures" % (score, health))
+
+    w.key("Escape", 27)
+    w.ref("score", "scorescreen", score)
+    w.wait_shows("score")
+    w.log("Escape ends the game; the score screen shows %d" % score)
+    found, _ = w.bursts()
+    if len(found) != 2:
+        w.fail("two bolts were heard as %d sounds: %s" % (len(found), found))
+
+    w.click(400, 208)
+    w.wait_shows("mainmenu")
+    w.log("Continue leads to the main menu")
+    w.click(400, 176)
+    text = w.wait("the end screen", lambda: w.js(
+        "const n = document.getElementById('note'), a = document.getElementById('again');"
+        "return !n.hidden && !a.hidden ? document.getElementById('note-text').textContent : null"))
+    w.log("Quit shows the end screen: %r" % text)
+    rests = w.rests()
+    time.sleep(0.3)
+    if w.rests() != rests:
+        w.fail("the game still runs behind its end screen")
+    w.driver.find_element("id", "again").click()
+    w.wait_shows("mainmenu")
+    w.click(400, 128)
+    w.wait_shows("prologue")
+    w.log("Play again starts a new game: the main menu, then the prologue")

@@ -1,0 +1,49 @@
+# The tab hidden during play and shown again: the game goes on at its own
+# pace afterwards (no race to catch up, no hang), the canvas shows the play
+# field, a bolt is still heard, and Escape still ends the game.
+import time
+
+from webtest import Web
+
+AIM_Y = 100
+
+
+def pace(w, seconds=1.0):
+    r0, t0 = w.rests(), time.monotonic()
+    time.sleep(seconds)
+    return (w.rests() - r0) / (time.monotonic() - t0)
+
+
+with Web("hidden") as w:
+    w.open()
+    w.tap_audio()
+    w.into_play()
+    w.js("window.__seen = [];"
+         "document.addEventListener('visibilitychange', () => window.__seen.push(document.visibilityState));")
+    before = pace(w)
+    game = w.driver.current_window_handle
+    w.driver.switch_to.new_window("tab")
+    time.sleep(3)
+    w.driver.switch_to.window(game)
+    seen = w.wait("the page to be shown again", lambda: (lambda s: s if s[-1:] == ["visible"] else None)(
+        w.js("return window.__seen")))
+    if "hidden" not in seen:
+        w.fail("the game's tab was never hidden: %s" % seen)
+    after = pace(w)
+    w.log("frames a second: %.1f before hiding, %.1f after showing again" % (before, after))
+    if not 0.5 * before <= after <= 1.5 * before:
+        w.fail("after being shown again the game runs at %.1f frames a second, where it ran at %.1f" % (after, before))
+
+    # Status bar and statue region still drawn as the native picture (numbers aside).
+    last = w.t + "/shown.ppm"
+    w.dump(last)
+    d = w.diff(last, w.refs["field"], 100, 0, 600, 64)
+    if d[0] != 0:
+        w.fail("after being shown again the status bar differs from the native picture in %s" % d)
+
+    w.click(600, AIM_Y)
+    w.wait("the bolt after showing again to be heard and end", lambda: w.bursts_settled(1))
+    w.log("a bolt after showing again is heard once")
+    w.key("Escape", 27)
+    w.wait("the score screen", lambda: w.dump(last) and w.number(last, "scorescreen", 384, 157, 99) >= 0)
+    w.log("Escape still ends the game")

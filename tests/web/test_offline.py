@@ -1,0 +1,44 @@
+# Installable and offline: the page has a web app manifest with the game's
+# name and icons and a service worker; once the page has loaded and the
+# worker has kept its copy, the server is stopped and the page reloaded, and
+# the game still starts: the main menu as the native picture, and Start.
+import json
+import urllib.request
+
+from webtest import Web
+
+with Web("offline") as w:
+    w.ref("mainmenu", "mainmenu")
+    w.ref("prologue", "prologue")
+    w.open()
+    w.wait_shows("mainmenu")
+    with urllib.request.urlopen(w.url("manifest.webmanifest")) as r:
+        manifest = json.load(r)
+    icons = {i["sizes"]: i["src"] for i in manifest.get("icons", [])}
+    if manifest.get("name") != "Veldrak" or manifest.get("display") != "standalone" or "256x256" not in icons:
+        w.fail("the manifest lacks the name, the standalone display or a large icon: %s" % manifest)
+    for src in list(icons.values()) + ["veldrak.png"]:
+        with urllib.request.urlopen(w.url(src)) as r:
+            if r.read(8) != b"\x89PNG\r\n\x1a\n":
+                w.fail("the icon %s is not a PNG" % src)
+    w.log("the manifest names the game and its icons (%s)" % ", ".join(sorted(icons)))
+
+    # Every file of the release in the worker's copy.
+    def kept():
+        return w.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
+              Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))
+            ).then((lists) => done(lists.flat().map((r) => new URL(r.url).pathname)), () => done([]));""")
+    needed = ["/", "/index.html", "/page.js", "/audio.js", "/veldrak.js", "/veldrak.wasm", "/veldrak.dat",
+              "/veldrak.wav", "/manifest.webmanifest", "/veldrak.png"]
+    have = w.wait("the service worker's copy of every file", lambda: (lambda k: k if all(n in k for n in needed) else None)(kept()))
+    w.log("the service worker keeps %d files" % len(set(have)))
+
+    w.server.stop()
+    w.log("the server is stopped")
+    w.driver.refresh()
+    w.wait_shows("mainmenu")
+    w.click(400, 128)
+    w.wait_shows("prologue")
+    w.log("reloaded with no server: the main menu, and Start opens the prologue")

@@ -1,0 +1,41 @@
+# Presses shorter than a frame count once. Browsers hand a page a press and
+# its release together when both came while the game rested, so the game
+# never sees the button down unless the press is held for it. Here a press
+# and its release come in one task of the page (nothing of the game runs
+# between them), from the mouse and from a finger: on Start and on Continue
+# each takes its screen, and in play each calls down exactly one bolt, heard
+# once, with the button free again for the next one. A real tap through the
+# browser's touch input (DevTools) also counts.
+from webtest import Web
+
+AIM_Y = 100
+
+with Web("quick-input") as w:
+    w.open()
+    w.tap_audio()
+    w.ref("mainmenu", "mainmenu")
+    w.wait_shows("mainmenu")
+    # A real click on nothing: browsers start a page's sound on a real press only.
+    w.click(10, 10)
+    w.wait_rests(10)
+    w.wait_shows("mainmenu")
+    w.into_play(start=lambda x, y: w.together(x, y, "mouse"), go_on=lambda x, y: w.together(x, y, "touch"))
+    w.log("a press and release together took Start (mouse) and Continue (touch)")
+    w.wait_rests(60)
+    found, _ = w.bursts()
+    if found:
+        w.fail("the press that left the prologue was heard: %s" % found)
+
+    presses = (("mouse", lambda: w.together(600, AIM_Y, "mouse")),
+               ("touch", lambda: w.together(600, AIM_Y, "touch")),
+               ("mouse", lambda: w.together(600, AIM_Y, "mouse")),
+               ("real tap", lambda: w.tap(600, AIM_Y)))
+    for n, (how, act) in enumerate(presses, 1):
+        act()
+        w.wait("the bolt of press %d (%s) to be heard and end" % (n, how), lambda: w.bursts_settled(n))
+        w.log("press %d (%s): one bolt, heard once" % (n, how))
+        # Past the bolt and its cooldown (40 frames).
+        w.wait_rests(90)
+        found, _ = w.bursts()
+        if len(found) != n:
+            w.fail("after press %d (%s) the page's sound holds %d sounds: %s" % (n, how, len(found), found))

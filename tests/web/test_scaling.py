@@ -1,0 +1,148 @@
+# The 800 x 320 picture at the largest whole scale that fits the window (the
+# licence line below it), 1x, 2x and 3x for viewports that fit them, centred
+# and crisp: on the page's own screenshot every game pixel is a k x k block of
+# its colour in the canvas; the cursor is the game's pointer picture at that
+# scale. A click at a scaled position lands on the same
+# game pixel: the Start button reaches from x 321 to 479, so a click on game
+# pixel 320 leaves the main menu as it is and one on 321 opens the prologue.
+import base64
+import re
+import struct
+import time
+import zlib
+
+from webtest import Web
+
+# (the scale, the viewport): each just big enough, and one a pixel too narrow for 2x.
+SIZES = [(1, 800, 344), (2, 1700, 720), (3, 2400, 984), (1, 1599, 900)]
+
+
+def png_rgb(data, alpha=False):
+    """Width, height and RGB (or RGBA) rows of a PNG as Chromium writes them."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat, w, h, kind = 8, b"", 0, 0, 0
+    while at < len(data):
+        n, tag = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if tag == b"IHDR":
+            w, h, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and kind in (2, 6) and interlace == 0
+        elif tag == b"IDAT":
+            idat += body
+        at += 12 + n
+    bpp = 3 if kind == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    if alpha:
+        return w, h, [r if bpp == 4 else bytes(v for j in range(0, len(r), 3) for v in r[j:j + 3] + b"\xff")
+                      for r in rows]
+    return w, h, [bytes(r[i] for j in range(0, len(r), bpp) for i in (j, j + 1, j + 2)) for r in rows]
+
+
+def check_cursor(w, scale):
+    """The canvas's cursor is the datafile's pointer picture as the game sets
+    it, at the canvas's scale: its size, k x k blocks, the mask colour clear."""
+    css = w.js("return getComputedStyle(document.getElementById('screen')).cursor")
+    m = re.match(r'url\("data:image/png;base64,([^"]+)"\) (\d+) (\d+), ', css)
+    if not m:
+        w.fail("the canvas's cursor is %r, not the game's pointer picture" % css[:80])
+    cw, ch, rows = png_rgb(base64.b64decode(m.group(1)), alpha=True)
+    pw, ph = w.pointer_size
+    k = scale
+    while k > 1 and max(pw, ph) * k > 128:
+        k -= 1
+    if (cw, ch) != (pw * k, ph * k):
+        w.fail("the cursor is %dx%d where the pointer picture is %dx%d at %dx" % (cw, ch, pw, ph, k))
+    opaque = clear = 0
+    for y in range(ch):
+        for x in range(cw):
+            px = rows[y][4 * x:4 * x + 4]
+            if px != rows[y - y % k][4 * (x - x % k):4 * (x - x % k) + 4]:
+                w.fail("the cursor at %dx is not made of %dx%d blocks" % (k, k, k))
+            if px[3] == 0:
+                clear += 1
+            elif px[3] == 255 and px[:3] != b"\xff\x00\xff":
+                opaque += 1
+            else:
+                w.fail("the cursor has a pixel %s: neither clear nor an opaque colour of the picture" % list(px))
+    if not opaque or not clear:
+        w.fail("the cursor has %d opaque and %d clear pixels" % (opaque, clear))
+    return k, opaque, int(m.group(2)), int(m.group(3))
+
+
+with Web("scaling") as w:
+    w.ref("mainmenu", "mainmenu")
+    w.ref("prologue", "prologue")
+    for scale, width, height in SIZES:
+        w.cdp("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+        w.open()
+        w.wait_shows("mainmenu")
+        box = w.js("""
+            const c = document.getElementById('screen').getBoundingClientRect();
+            const s = document.getElementById('stage').getBoundingClientRect();
+            const f = document.querySelector('footer').getBoundingClientRect();
+            return [c.left, c.top, c.width, c.height, s.left, s.top, s.width, s.height,
+                    window.innerWidth, window.innerHeight, f.top,
+                    getComputedStyle(document.getElementById('screen')).imageRendering];""")
+        cl, ct, cw, ch, sl, st, sw, sh, vw, vh, footer_top, rendering = box
+        w.log("viewport %dx%d: the canvas is %gx%g at %g,%g" % (vw, vh, cw, ch, cl, ct))
+        if (cw, ch) != (800 * scale, 320 * scale):
+            w.fail("in a %dx%d viewport the canvas is %gx%g, not %dx" % (vw, vh, cw, ch, scale))
+        if cw > sw or ch > sh or ct + ch > footer_top:
+            w.fail("the canvas (%gx%g) does not fit the space above the licence line (%gx%g)" % (cw, ch, sw, sh))
+        if 800 * (scale + 1) <= sw and 320 * (scale + 1) <= sh:
+            w.fail("the canvas is %dx where %dx fits (%gx%g)" % (scale, scale + 1, sw, sh))
+        if abs((cl - sl) - (sw - cw) / 2) > 1 or abs((ct - st) - (sh - ch) / 2) > 1:
+            w.fail("the canvas is not centred: at %g,%g in %gx%g at %g,%g" % (cl, ct, sw, sh, sl, st))
+        if rendering != "pixelated":
+            w.fail("the canvas is scaled with image-rendering %r, not pixelated" % rendering)
+
+        # Crisp: the screenshot's k x k blocks are the canvas's pixels.
+        shot = base64.b64decode(w.cdp("Page.captureScreenshot", format="png")["data"])
+        sw_, sh_, rows = png_rgb(shot)
+        canvas = w.t + "/canvas.ppm"
+        w.dump(canvas)
+        with open(canvas, "rb") as f:
+            pixels = f.read()[len(b"P6\n800 320\n255\n"):]
+        bad = 0
+        for gy in range(0, 320, 7):
+            for gx in range(0, 800, 7):
+                want = pixels[3 * (gy * 800 + gx):3 * (gy * 800 + gx) + 3]
+                for dy in range(scale):
+                    row = rows[int(ct) + gy * scale + dy]
+                    for dx in range(scale):
+                        x = int(cl) + gx * scale + dx
+                        if row[3 * x:3 * x + 3] != want:
+                            bad += 1
+        if bad:
+            w.fail("at %dx, %d screen pixels differ from the canvas pixel they show (smoothed, or shown otherwise than the canvas holds them)" % (scale, bad))
+
+        k, opaque, hx, hy = check_cursor(w, scale)
+        w.log("%dx: the cursor is the pointer picture at %dx (%d opaque pixels, focus %d,%d)" % (scale, k, opaque, hx, hy))
+
+        w.click(320, 128)
+        w.wait_rests(30)
+        w.wait_shows("mainmenu")
+        w.click(321, 128)
+        w.wait_shows("prologue")
+        w.log("%dx: centred, crisp, and a click on game pixel 320 misses Start where 321 hits it" % scale)

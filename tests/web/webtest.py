@@ -1,0 +1,440 @@
+# Shared by the web build's tests, which import it: the release folder served
+# on 127.0.0.1 on a free port, Debian's Chromium headless through Selenium, the
+# canvas read back as a PPM for the native end-to-end helper (refpic) to
+# compare with the pictures drawn from the datafile, the player's hands as
+# the browser's own input events (through the DevTools protocol, so they are
+# trusted events like a person's), and the page's sound caught from its audio
+# graph as the native tests catch the game's ALSA output.
+#
+#   from webtest import Web
+#   with Web("menu") as w:
+#       w.open()
+#       w.wait_shows("mainmenu")
+#       w.click(400, 128)
+#
+# Waiting is always polling a condition with a limit: the machine is shared
+# and slows down. The only pause of its own is holding a button or a key.
+
+import base64
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+
+LIMIT = float(os.environ.get("WEB_LIMIT", "60"))  # seconds for anything the page should do soon
+POLL = 0.05
+NATIVE = os.environ["VELDRAK_NATIVE_BUILD"]
+DIST = os.environ["VELDRAK_WEB_DIST"]
+REFPIC = os.path.join(NATIVE, "tests", "e2e", "refpic")
+DAT = os.path.join(NATIVE, "veldrak.dat")
+WAV = os.path.join(NATIVE, "veldrak.wav")
+RATE = 44100
+GAP = 11025  # a quarter second of silence parts two sounds
+SOUND_SLACK = 5  # per cent a captured sound may outlast its play
+
+
+class Failed(Exception):
+    pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Server:
+    """python3 -m http.server over FOLDER on 127.0.0.1; stop() ends it."""
+
+    def __init__(self, folder, log):
+        self.folder = folder
+        self.port = free_port()
+        self.log = log
+        self.proc = None
+
+    def start(self):
+        self.proc = subprocess.Popen(
+            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", self.folder, str(self.port)],
+            stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.time() + 30
+        while True:
+            try:
+                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                    return
+            except OSError:
+                if self.proc.poll() is not None or time.time() > deadline:
+                    raise Failed("the web server on port %d did not start" % self.port)
+                time.sleep(POLL)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc = None
+
+
+# Collects the page's sound from its audio graph: a worklet of the test's own
+# fed by the page's output node records what the page plays, as unsigned
+# 16-bit stereo, the format of the library's ALSA output that refpic reads.
+TAP = r"""
+const done = arguments[arguments.length - 1];
+const audio = window.veldrak.audio;
+if (!audio || !audio.node) { done("no audio node"); return; }
+const code = `
+class Tap extends AudioWorkletProcessor {
+  process(inputs, outputs) {
+    const input = inputs[0];
+    if (input.length > 0) this.port.postMessage([input[0].slice(), (input[1] || input[0]).slice()]);
+    return true;
+  }
+}
+registerProcessor("veldrak-test-tap", Tap);`;
+const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
+audio.context.audioWorklet.addModule(url).then(() => {
+  const tap = new AudioWorkletNode(audio.context, "veldrak-test-tap",
+    { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2] });
+  window.__tapped = [];
+  tap.port.onmessage = (e) => {
+    const [l, r] = e.data;
+    const words = new Uint16Array(l.length * 2);
+    for (let i = 0; i < l.length; i++) {
+      words[2 * i] = Math.max(0, Math.min(65535, Math.round(l[i] * 32768) + 32768));
+      words[2 * i + 1] = Math.max(0, Math.min(65535, Math.round(r[i] * 32768) + 32768));
+    }
+    window.__tapped.push(new Uint8Array(words.buffer));
+  };
+  audio.node.connect(tap);
+  tap.connect(audio.context.destination);
+  window.__tap = tap;
+  done("ok " + audio.context.sampleRate);
+}, (e) => done("tap: " + e));
+"""
+
+DRAIN = r"""
+const parts = window.__tapped || [];
+window.__tapped = [];
+let text = "";
+for (const p of parts) {
+  for (let i = 0; i < p.length; i += 0x8000) text += String.fromCharCode.apply(null, p.subarray(i, i + 0x8000));
+}
+return btoa(text);
+"""
+
+TOGETHER = r"""
+const [x, y, kind] = arguments;
+const c = document.getElementById("screen");
+const o = { clientX: x, clientY: y, pointerId: kind === "touch" ? 7 : 1, pointerType: kind,
+  isPrimary: true, button: 0, buttons: 1, bubbles: true, cancelable: true };
+c.dispatchEvent(new PointerEvent("pointermove", o));
+c.dispatchEvent(new PointerEvent("pointerdown", o));
+c.dispatchEvent(new PointerEvent("pointerup", Object.assign({}, o, { buttons: 0 })));
+"""
+
+CANVAS = r"""
+const c = document.getElementById("screen");
+if (c.hidden || c.width !== 800 || c.height !== 320) return null;
+const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+const rgb = new Uint8Array(c.width * c.height * 3);
+for (let i = 0, j = 0; i < d.length; i += 4) { rgb[j++] = d[i]; rgb[j++] = d[i + 1]; rgb[j++] = d[i + 2]; }
+let text = "";
+for (let i = 0; i < rgb.length; i += 0x8000) text += String.fromCharCode.apply(null, rgb.subarray(i, i + 0x8000));
+return btoa(text);
+"""
+
+
+class Web:
+    def __init__(self, name, folder=None, width=1000, height=500):
+        self.name = name
+        self.folder = folder or DIST
+        self.size = (width, height)
+        self.failed = False
+        self.t = tempfile.mkdtemp(prefix="veldrak-web-%s." % name)
+        self.serverlog = open(os.path.join(self.t, "server.log"), "w")
+        self.server = Server(self.folder, self.serverlog)
+        self.driver = None
+        self.capture = os.path.join(self.t, "capture.raw")
+        self.refs = {}
+        self.pointer_size = tuple(int(v) for v in self.refpic("pointer", DAT).split())
+
+    # --- reporting -----------------------------------------------------------
+
+    def log(self, text):
+        print("web[%s]: %s" % (self.name, text), file=sys.stderr, flush=True)
+
+    def fail(self, text):
+        self.failed = True
+        raise Failed(text)
+
+    def __enter__(self):
+        self.server.start()
+        self.start_browser()
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None:
+            self.failed = True
+            if self.driver:
+                try:
+                    self.dump(os.path.join(self.t, "last.ppm"))
+                    with open(os.path.join(self.t, "console.log"), "w") as f:
+                        for line in self.driver.get_log("browser"):
+                            f.write("%s\n" % line)
+                    self.driver.save_screenshot(os.path.join(self.t, "page.png"))
+                except Exception:
+                    pass
+            self.log("FAIL: %s" % (value if isinstance(value, Failed) else repr(value)))
+            self.log("the page's dumps, console and the server's log are left in %s" % self.t)
+        self.stop_browser()
+        self.server.stop()
+        self.serverlog.close()
+        if not self.failed:
+            shutil.rmtree(self.t, ignore_errors=True)
+        if kind is not None:
+            sys.exit(1)
+        return False
+
+    # --- the browser ---------------------------------------------------------
+
+    def start_browser(self):
+        options = webdriver.ChromeOptions()
+        options.binary_location = "/usr/bin/chromium"
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + os.path.join(self.t, "profile"),
+                 "--window-size=%d,%d" % self.size]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+        for f in flags:
+            options.add_argument(f)
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+        service = Service("/usr/bin/chromedriver", log_path=os.path.join(self.t, "chromedriver.log"))
+        self.driver = webdriver.Chrome(service=service, options=options)
+        self.driver.set_script_timeout(LIMIT)
+
+    def stop_browser(self):
+        if self.driver:
+            try:
+                self.driver.quit()
+            except WebDriverException:
+                pass
+        self.driver = None
+
+    def url(self, path=""):
+        return "http://127.0.0.1:%d/%s" % (self.server.port, path)
+
+    def open(self, path=""):
+        self.driver.get(self.url(path))
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def wait(self, what, check, limit=None):
+        deadline = time.time() + (limit or LIMIT)
+        while True:
+            value = check()
+            if value:
+                return value
+            if time.time() > deadline:
+                self.fail("waited %ds for %s" % (limit or LIMIT, what))
+            time.sleep(POLL)
+
+    def rests(self):
+        return self.js("return window.veldrak ? window.veldrak.rests() : 0") or 0
+
+    def wait_rests(self, n):
+        """Lets at least N of the game's frames pass."""
+        start = self.rests()
+        self.wait("%d frames of the game" % n, lambda: self.rests() >= start + n)
+
+    def note(self):
+        """The page's message or end screen text, or None while it shows the game."""
+        return self.js("const n = document.getElementById('note');"
+                       "return n.hidden ? null : document.getElementById('note-text').textContent")
+
+    # --- pictures ------------------------------------------------------------
+
+    def refpic(self, *args):
+        r = subprocess.run([REFPIC] + [str(a) for a in args], capture_output=True, text=True)
+        if r.returncode != 0:
+            self.fail("refpic %s: %s" % (" ".join(str(a) for a in args), r.stderr.strip()))
+        return r.stdout.strip()
+
+    def ref(self, name, screen, *numbers):
+        path = os.path.join(self.t, "ref-%s.ppm" % name)
+        if path not in self.refs.values():
+            self.refpic("picture", DAT, screen, path, *numbers)
+        self.refs[name] = path
+        return path
+
+    def dump(self, path):
+        """The canvas as it is now, as a PPM; False while the page shows no game screen."""
+        data = self.js(CANVAS)
+        if not data:
+            return False
+        with open(path, "wb") as f:
+            f.write(b"P6\n800 320\n255\n")
+            f.write(base64.b64decode(data))
+        return True
+
+    def diff(self, dump, ref, x=0, y=0, w=800, h=320):
+        # The cursor is the page's own, never in the canvas: nothing is left out.
+        return [int(v) for v in self.refpic("diff", dump, ref, x, y, w, h).split()]
+
+    def shows(self, name, x=0, y=0, w=800, h=320):
+        last = os.path.join(self.t, "last.ppm")
+        self.check_note()
+        if not self.dump(last):
+            return False
+        self.last_diff = self.diff(last, self.refs[name], x, y, w, h)
+        return self.last_diff[0] == 0
+
+    def wait_shows(self, name, x=0, y=0, w=800, h=320):
+        self.last_diff = None
+        try:
+            self.wait("the canvas to show %s" % name, lambda: self.shows(name, x, y, w, h))
+        except Failed:
+            wrong = os.path.join(self.t, "wrong-%s.ppm" % name)
+            shutil.copy(os.path.join(self.t, "last.ppm"), wrong) if os.path.exists(os.path.join(self.t, "last.ppm")) else None
+            self.fail("the canvas did not show %s: it differs in %s (pixels, box x0 y0 x1 y1); last dump %s"
+                      % (name, self.last_diff, wrong))
+
+    def check_note(self):
+        text = self.note()
+        if text is not None:
+            self.fail("the page shows a note instead of the game: %r" % text)
+
+    def number(self, dump, screen, x, y, largest):
+        return int(self.refpic("number", DAT, screen, dump, x, y, largest))
+
+    # --- the player's hands ----------------------------------------------------
+
+    def canvas_box(self):
+        return self.js("const r = document.getElementById('screen').getBoundingClientRect();"
+                       "return [r.left, r.top, r.width, r.height]")
+
+    def page_point(self, gx, gy):
+        """The middle of game pixel (gx, gy) on the page, at the canvas's scale."""
+        left, top, width, height = self.canvas_box()
+        sx, sy = width / 800.0, height / 320.0
+        return left + (gx + 0.5) * sx, top + (gy + 0.5) * sy
+
+    def move(self, gx, gy):
+        x, y = self.page_point(gx, gy)
+        self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+
+    def press(self, gx, gy):
+        x, y = self.page_point(gx, gy)
+        self.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1, clickCount=1)
+
+    def release(self, gx, gy):
+        x, y = self.page_point(gx, gy)
+        self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
+
+    def click(self, gx, gy, hold=0.1):
+        """The left button held about 100 ms, as the native tests click."""
+        self.move(gx, gy)
+        self.press(gx, gy)
+        time.sleep(hold)
+        self.release(gx, gy)
+
+    def quick_click(self, gx, gy):
+        """Press and release back to back: well under a frame. Returns the gap in ms."""
+        self.move(gx, gy)
+        x, y = self.page_point(gx, gy)
+        t0 = time.monotonic()
+        self.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1, clickCount=1)
+        self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
+        return (time.monotonic() - t0) * 1000
+
+    def together(self, gx, gy, kind="mouse"):
+        """A press and its release in one task of the page, as the browser hands
+        them over when both came while the game rested: no frame between them."""
+        x, y = self.page_point(gx, gy)
+        self.js(TOGETHER, x, y, kind)
+
+    def tap(self, gx, gy):
+        """A finger down and up at once. Returns the gap in ms."""
+        x, y = self.page_point(gx, gy)
+        t0 = time.monotonic()
+        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        return (time.monotonic() - t0) * 1000
+
+    def key(self, name, code, hold=0.1):
+        self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", key=name, code=name, windowsVirtualKeyCode=code)
+        time.sleep(hold)
+        self.cdp("Input.dispatchKeyEvent", type="keyUp", key=name, code=name, windowsVirtualKeyCode=code)
+
+    # --- into play ---------------------------------------------------------------
+
+    STRIP_Y = 242
+    STRIP_H = 32
+
+    def field_shown(self):
+        """The play field with health 100 and score 0 everywhere but the strip."""
+        last = os.path.join(self.t, "last.ppm")
+        self.check_note()
+        if not self.dump(last):
+            return False
+        above = self.diff(last, self.refs["field"], 0, 0, 800, self.STRIP_Y)
+        below = self.diff(last, self.refs["field"], 0, self.STRIP_Y + self.STRIP_H, 800,
+                          320 - self.STRIP_Y - self.STRIP_H)
+        self.last_diff = (above, below)
+        return above[0] == 0 and below[0] == 0
+
+    def into_play(self, start=None, go_on=None):
+        """From a fresh page: the main menu, Start, the prologue, Continue, the field."""
+        self.ref("mainmenu", "mainmenu")
+        self.ref("prologue", "prologue")
+        self.ref("field", "play", 0, 100)
+        self.wait_shows("mainmenu")
+        (start or self.click)(400, 128)
+        self.wait_shows("prologue")
+        (go_on or self.click)(400, 208)
+        try:
+            self.wait("the play field with health 100 and score 0", self.field_shown)
+        except Failed:
+            self.fail("the play field did not show: it differs above and below the strip in %s" % (self.last_diff,))
+
+    # --- the sound -------------------------------------------------------------------
+
+    def tap_audio(self):
+        """Starts recording the page's sound; call before the first press."""
+        self.wait("the page's audio node", lambda: self.js(
+            "return !!(window.veldrak && window.veldrak.audio && window.veldrak.audio.node)"))
+        answer = self.driver.execute_async_script(TAP)
+        if not answer.startswith("ok "):
+            self.fail("could not tap the page's audio graph: %s" % answer)
+        self.rate = int(float(answer.split()[1]))
+        open(self.capture, "wb").close()
+
+    def bursts(self):
+        """The sounds heard so far: [(start, end, lpeak, rpeak, sounding)], total frames."""
+        data = base64.b64decode(self.js(DRAIN))
+        with open(self.capture, "ab") as f:
+            f.write(data)
+        if os.path.getsize(self.capture) == 0:
+            return [], 0
+        lines = self.refpic("bursts", self.capture, GAP).splitlines()
+        total = int(lines[-1].split()[1])
+        return [tuple(int(v) for v in line.split()) for line in lines[:-1]], total
+
+    def bursts_settled(self, n):
+        found, total = self.bursts()
+        if len(found) > n:
+            self.fail("the page's sound holds %d sounds where %d were played: %s" % (len(found), n, found))
+        return len(found) == n and found[-1][1] + GAP < total if n else len(found) == 0
