@@ -1,0 +1,110 @@
+// The pointer as the X server shows it, read through the XFixes extension:
+// whatever window it is over, and whoever drew it (a program's own cursor, or
+// a cursor that wine made from a Windows one).
+//
+//   xpointer
+//       Prints the cursor now shown on $DISPLAY in refpic's pointer format:
+//       "W H XHOT YHOT" on the first line, then one line a row of W pixels,
+//       each 8 hexadecimal digits of ARGB (alpha premultiplied, as X keeps it).
+//   xpointer compare REF GOT [FAITHFUL]
+//       Compares two such files. FAITHFUL "exact" (the default) wants them the
+//       same in size, hot spot and every pixel. "opaque" wants the same size
+//       and hot spot, every pixel opaque in REF the same colour and opaque in
+//       GOT, and every pixel transparent in REF transparent in GOT (alpha
+//       under 128), whatever colour such a pixel keeps: what a cursor made
+//       through a one-bit mask keeps of the picture. Prints "same", or what
+//       differs; exits 0 only when the same.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Pointer {
+  int w = 0, h = 0, xhot = 0, yhot = 0;
+  std::vector<unsigned long> argb;
+};
+
+int Fail(const char *what, const char *detail = "") {
+  fprintf(stderr, "xpointer: %s%s\n", what, detail);
+  return 2;
+}
+
+int Show() {
+  Display *display = XOpenDisplay(NULL);
+  if (!display) return Fail("cannot open the display ", getenv("DISPLAY") ? getenv("DISPLAY") : "");
+  int event, error;
+  if (!XFixesQueryExtension(display, &event, &error)) return Fail("the server has no XFIXES");
+  XFixesCursorImage *image = XFixesGetCursorImage(display);
+  if (!image) return Fail("the server gave no cursor image");
+  printf("%d %d %d %d\n", image->width, image->height, image->xhot, image->yhot);
+  for (int y = 0; y < image->height; y++) {
+    for (int x = 0; x < image->width; x++)
+      // An unsigned long each, whatever its width: ARGB in the low 32 bits.
+      printf("%s%08lx", x ? " " : "", image->pixels[y * image->width + x] & 0xffffffffUL);
+    printf("\n");
+  }
+  XFree(image);
+  XCloseDisplay(display);
+  return 0;
+}
+
+bool Read(const char *path, Pointer &p) {
+  FILE *f = fopen(path, "r");
+  if (!f) return false;
+  bool ok = fscanf(f, "%d %d %d %d", &p.w, &p.h, &p.xhot, &p.yhot) == 4 && p.w > 0 && p.h > 0 &&
+            p.w <= 1024 && p.h <= 1024;
+  if (ok) {
+    p.argb.resize((size_t)p.w * p.h);
+    for (unsigned long &px : p.argb) ok = ok && fscanf(f, "%lx", &px) == 1;
+  }
+  fclose(f);
+  return ok;
+}
+
+int Compare(int argc, char **argv) {
+  if (argc < 4) return Fail("compare REF GOT [exact|opaque]");
+  std::string faithful = argc > 4 ? argv[4] : "exact";
+  if (faithful != "exact" && faithful != "opaque") return Fail("unknown comparison ", argv[4]);
+  Pointer ref, got;
+  if (!Read(argv[2], ref)) return Fail("cannot read ", argv[2]);
+  if (!Read(argv[3], got)) return Fail("cannot read ", argv[3]);
+  if (ref.w != got.w || ref.h != got.h || ref.xhot != got.xhot || ref.yhot != got.yhot) {
+    printf("%d x %d with its hot spot at %d,%d where %d x %d at %d,%d was expected\n", got.w, got.h,
+           got.xhot, got.yhot, ref.w, ref.h, ref.xhot, ref.yhot);
+    return 1;
+  }
+  long wrong = 0;
+  int fx = -1, fy = -1;
+  for (int y = 0; y < ref.h; y++)
+    for (int x = 0; x < ref.w; x++) {
+      unsigned long r = ref.argb[y * ref.w + x], g = got.argb[y * ref.w + x];
+      bool same = r == g;
+      if (!same && faithful == "opaque") {
+        bool refOpaque = (r >> 24) == 0xff, gotOpaque = (g >> 24) == 0xff;
+        same = refOpaque ? gotOpaque && (r & 0xffffff) == (g & 0xffffff) : (g >> 24) < 0x80;
+      }
+      if (same) continue;
+      if (wrong++ == 0) fx = x, fy = y;
+    }
+  if (wrong) {
+    printf("%ld pixels differ, the first at %d,%d: %08lx where %08lx was expected\n", wrong, fx, fy,
+           got.argb[fy * ref.w + fx], ref.argb[fy * ref.w + fx]);
+    return 1;
+  }
+  printf("same\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 1) return Show();
+  if (!strcmp(argv[1], "compare")) return Compare(argc, argv);
+  return Fail("usage: xpointer | xpointer compare REF GOT [exact|opaque]");
+}
