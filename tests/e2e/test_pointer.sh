@@ -7,8 +7,12 @@
 e2e_begin pointer "$1"
 XPOINTER=$(dirname "$REFPIC")/xpointer
 [ -x "$XPOINTER" ] || e2e_fail "no helper at $XPOINTER (build the xpointer target)"
-# What of the picture the platform's cursors keep (see xpointer.cpp).
-E2E_CURSOR_FAITHFUL=${E2E_CURSOR_FAITHFUL:-exact}
+# The library's Windows layer makes the pointer a Windows cursor of the
+# system's cursor size (32 x 32 under wine), the picture at its top left over
+# a transparent rest, and wine makes that an X cursor of the same size: every
+# colour and the hot spot come through, the padding is wine's.
+E2E_CURSOR_FAITHFUL=exact
+[ -n "${VELDRAK_WINE:-}" ] && E2E_CURSOR_FAITHFUL=padded
 e2e_start_x
 "$REFPIC" cursor "$DAT" >"$T/ref-pointer.txt" 2>"$T/refpic.err" ||
   e2e_fail "refpic could not draw the pointer: $(cat "$T/refpic.err")"

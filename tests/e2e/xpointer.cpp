@@ -6,14 +6,13 @@
 //       Prints the cursor now shown on $DISPLAY in refpic's pointer format:
 //       "W H XHOT YHOT" on the first line, then one line a row of W pixels,
 //       each 8 hexadecimal digits of ARGB (alpha premultiplied, as X keeps it).
-//   xpointer compare REF GOT [FAITHFUL]
-//       Compares two such files. FAITHFUL "exact" (the default) wants them the
-//       same in size, hot spot and every pixel. "opaque" wants the same size
-//       and hot spot, every pixel opaque in REF the same colour and opaque in
-//       GOT, and every pixel transparent in REF transparent in GOT (alpha
-//       under 128), whatever colour such a pixel keeps: what a cursor made
-//       through a one-bit mask keeps of the picture. Prints "same", or what
-//       differs; exits 0 only when the same.
+//   xpointer compare REF GOT [exact|padded]
+//       Compares two such files. "exact" (the default) wants them the same in
+//       size, hot spot and every pixel. "padded" lets GOT be larger, as a
+//       system that makes every cursor one size pads the picture: the same hot
+//       spot, REF's pixels the same at the top left, and every pixel beyond
+//       them fully transparent. Prints "same", or what differs; exits 0 only
+//       when the same.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -68,33 +67,32 @@ bool Read(const char *path, Pointer &p) {
 }
 
 int Compare(int argc, char **argv) {
-  if (argc < 4) return Fail("compare REF GOT [exact|opaque]");
-  std::string faithful = argc > 4 ? argv[4] : "exact";
-  if (faithful != "exact" && faithful != "opaque") return Fail("unknown comparison ", argv[4]);
+  if (argc < 4) return Fail("compare REF GOT [exact|padded]");
+  std::string how = argc > 4 ? argv[4] : "exact";
+  if (how != "exact" && how != "padded") return Fail("unknown comparison ", argv[4]);
   Pointer ref, got;
   if (!Read(argv[2], ref)) return Fail("cannot read ", argv[2]);
   if (!Read(argv[3], got)) return Fail("cannot read ", argv[3]);
-  if (ref.w != got.w || ref.h != got.h || ref.xhot != got.xhot || ref.yhot != got.yhot) {
-    printf("%d x %d with its hot spot at %d,%d where %d x %d at %d,%d was expected\n", got.w, got.h,
-           got.xhot, got.yhot, ref.w, ref.h, ref.xhot, ref.yhot);
+  bool sized = how == "exact" ? got.w == ref.w && got.h == ref.h : got.w >= ref.w && got.h >= ref.h;
+  if (!sized || ref.xhot != got.xhot || ref.yhot != got.yhot) {
+    printf("%d x %d with its hot spot at %d,%d where %s%d x %d at %d,%d was expected\n", got.w,
+           got.h, got.xhot, got.yhot, how == "exact" ? "" : "at least ", ref.w, ref.h, ref.xhot,
+           ref.yhot);
     return 1;
   }
   long wrong = 0;
   int fx = -1, fy = -1;
-  for (int y = 0; y < ref.h; y++)
-    for (int x = 0; x < ref.w; x++) {
-      unsigned long r = ref.argb[y * ref.w + x], g = got.argb[y * ref.w + x];
-      bool same = r == g;
-      if (!same && faithful == "opaque") {
-        bool refOpaque = (r >> 24) == 0xff, gotOpaque = (g >> 24) == 0xff;
-        same = refOpaque ? gotOpaque && (r & 0xffffff) == (g & 0xffffff) : (g >> 24) < 0x80;
-      }
-      if (same) continue;
-      if (wrong++ == 0) fx = x, fy = y;
+  unsigned long want = 0;
+  for (int y = 0; y < got.h; y++)
+    for (int x = 0; x < got.w; x++) {
+      bool inside = x < ref.w && y < ref.h;
+      unsigned long r = inside ? ref.argb[y * ref.w + x] : 0, g = got.argb[y * got.w + x];
+      if (r == g) continue;
+      if (wrong++ == 0) fx = x, fy = y, want = r;
     }
   if (wrong) {
     printf("%ld pixels differ, the first at %d,%d: %08lx where %08lx was expected\n", wrong, fx, fy,
-           got.argb[fy * ref.w + fx], ref.argb[fy * ref.w + fx]);
+           got.argb[fy * got.w + fx], want);
     return 1;
   }
   printf("same\n");
