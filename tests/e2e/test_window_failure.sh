@@ -53,6 +53,9 @@ settled() { e2e_game_ended || box_up || window_up; }
 stage() {
   case $1 in
     "$WINDOW_LINE"*) echo window ;;
+    # Xlib takes an allocation that fails for a fatal error of the
+    # connection; a thread of the library's may meet the shortage first.
+    *"connection to the X server was lost"*) echo lost ;;
     "Cannot start the Allegro library"* | "Cannot use the"* | "Cannot start the timer"* | \
       *"thread-local data"* | *"error while loading shared libraries"*) echo before ;;
     "Error initializing sound system"* | *veldrak.dat* | *veldrak.wav* | *"not enough memory"* | \
@@ -87,14 +90,22 @@ run_under() {
 }
 
 low=0 high=$PEAK
-OUTCOME=
+OUTCOME= lost=0
 while [ "$OUTCOME" != window ]; do
   [ $((high - low)) -gt 16 ] ||
     e2e_fail "no limit between $low and $high KiB stops the game at its window"
-  mid=$(((low + high) / 2))
+  [ "$OUTCOME" = lost ] || mid=$(((low + high) / 2))
   run_under "$mid"
   e2e_log "under $mid KiB: $OUTCOME${SAID:+: $(echo "$SAID" | head -1)}"
-  case $OUTCOME in before) low=$mid ;; after) high=$mid ;; esac
+  case $OUTCOME in
+    before) low=$mid ;;
+    after) high=$mid ;;
+    # The same limit again: which thread meets the shortage first is chance.
+    lost)
+      lost=$((lost + 1))
+      [ "$lost" -lt 10 ] || e2e_fail "under $mid KiB the game ran out inside Xlib $lost times"
+      ;;
+  esac
 done
 
 [ "$GAME_STATUS" = 1 ] || e2e_fail "the game ended with status $GAME_STATUS, not 1, after \"$SAID\""
