@@ -127,16 +127,20 @@ watch() {
   e2e_stop_game
 }
 
+# e2e_cleanup stops this shell's own game and server; the runs stop theirs.
+FIRST= SECOND=
+trap 'status=$?; kill $FIRST $SECOND 2>/dev/null; wait; (exit "$status"); e2e_cleanup' EXIT
 ( watch first ) &
 FIRST=$!
-e2e_wait "$E2E_LIMIT" "the first run's main menu" test -e "$T0/first.seeded"
+first_seeded() {
+  [ -e "$T0/first.seeded" ] || { kill -0 "$FIRST" 2>/dev/null || e2e_fail "the first run failed"; false; }
+}
+e2e_wait "$E2E_LIMIT" "the first run's main menu" first_seeded
 seeded=$(date +%s)
 next_second() { [ "$(date +%s)" -gt "$seeded" ]; }
 e2e_wait 5 "the next second" next_second
 ( watch second ) &
 SECOND=$!
-# e2e_cleanup stops this shell's own game and server; the runs stop theirs.
-trap 'status=$?; kill "$FIRST" "$SECOND" 2>/dev/null; wait; (exit "$status"); e2e_cleanup' EXIT
 wait "$FIRST" || e2e_fail "the first run failed"
 wait "$SECOND" || e2e_fail "the second run failed"
 trap e2e_cleanup EXIT
