@@ -12,18 +12,17 @@
 # two independent runs show the same first n sides of a game is the sum over
 # the sequences of their probability squared (match_chance below): 1/2 a
 # spawn at first, 5.2e-4 for 11 spawns, 1.0e-3 for 10. A game lasts about 11
-# spawns here before the peasants bring the statue down; so each run plays
-# on, game after game, until its own spawns make a chance match less than
-# 1e-7, and the runs are compared over the spawns both saw, which must come
-# below 1e-6: about 21 spawns in two games, some 40 s of play.
+# spawns here before the peasants bring the statue down (8 to 13 seen), so
+# both runs play on, game after game, until the spawns both have seen in each
+# game make a chance match less than 1e-6: about 21 spawns in two games, some
+# 40 s of play.
 #
 # The game seeds with the time in seconds, so the second run starts in a
 # later second than the first run's start.
 . "$(dirname "$0")/lib.sh"
 e2e_begin spawn_order "$1"
 T0=$T
-WANT=${E2E_SPAWN_CHANCE:-1e-7}   # each run plays until a chance match is below this
-NEED=1e-6                         # and the two runs compared must be below this
+NEED=1e-6   # the chance of a match by chance that the runs are compared at
 MAX_GAMES=8
 
 # match_chance N...: the chance that two independent runs show the same first
@@ -48,6 +47,23 @@ match_chance() {
 }
 below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 < b + 0) }'; }
 
+# sides RUN GAME: the sides of that game's spawns in that run, one letter each.
+sides() { awk -v g="$2" '$1 == g { printf "%s", substr($2, 1, 1) }' "$T0/$1.spawns" 2>/dev/null; }
+
+# seen_by_both: for each game both runs have played, how many spawns both saw.
+seen_by_both() {
+  g=1
+  while :; do
+    a=$(sides first "$g")
+    b=$(sides second "$g")
+    [ -n "$a" ] && [ -n "$b" ] || break
+    if [ "${#a}" -lt "${#b}" ]; then echo "${#a}"; else echo "${#b}"; fi
+    g=$((g + 1))
+  done
+}
+# Spawns only ever add to these counts, so once low enough it stays so.
+enough() { below "$(match_chance $(seen_by_both))" "$NEED"; }
+
 # Where runners are told apart from those at the statue: a left-hand runner
 # is counted while its front column is left of 320, a right-hand one while it
 # is right of 480; the statue's own columns, 352..447, change as it is hit.
@@ -71,6 +87,7 @@ fronts() {
   esac
 }
 nearest() { sort -n | head -1; }
+centiseconds() { cut -d' ' -f1 /proc/uptime | tr -d .; }
 
 # watch RUN: one run, in its own folder, X server and game; writes one line
 # "GAME SIDE" a spawn to $T0/RUN.spawns, in the order they came.
@@ -96,9 +113,14 @@ watch() {
     game=$((game + 1))
     [ "$game" -le "$MAX_GAMES" ] || e2e_fail "$MAX_GAMES games did not give enough spawns: $counts"
     e2e_into_play
-    n=0 near_left=100000 near_right=100000
+    n=0 near_left=100000 near_right=100000 slowest=0
     quiet_since=$(date +%s)
+    looked=$(centiseconds)
     while :; do
+      # A runner must not come 64 pixels (ticks) on between two looks.
+      now=$(centiseconds)
+      [ $((now - looked)) -gt "$slowest" ] && slowest=$((now - looked))
+      looked=$now
       e2e__check_running
       e2e_dump "$T/d.ppm" || e2e_fail "cannot dump the window"
       in_play || break
@@ -113,13 +135,13 @@ watch() {
         fi
         eval "near_$side=\${near:-100000}"
       done
-      below "$(match_chance $counts $n)" "$WANT" && break
+      enough && break
       [ $(($(date +%s) - quiet_since)) -lt "$E2E_LIMIT" ] ||
         e2e_fail "no peasant came out for ${E2E_LIMIT}s in game $game"
     done
     counts="$counts $n"
-    e2e_log "game $game: $n spawns: $(awk -v g="$game" '$1 == g { printf "%s", substr($2, 1, 1) }' "$T0/$1.spawns")"
-    below "$(match_chance $counts)" "$WANT" && break
+    e2e_log "game $game: $n spawns: $(sides "$1" "$game"), the longest between two looks $((slowest / 100)).$(printf %02d $((slowest % 100)))s"
+    enough && break
     # The statue has fallen: the score screen, then Continue to the main menu.
     e2e_wait_shows score
     e2e_click 400 208
@@ -146,16 +168,13 @@ wait "$SECOND" || e2e_fail "the second run failed"
 trap e2e_cleanup EXIT
 
 # Compare the games both runs played, each over the spawns both saw.
-compared=
+compared=$(seen_by_both | tr '\n' ' ')
+compared=${compared% }
 same=1
 g=1
-while :; do
-  a=$(awk -v g="$g" '$1 == g { printf "%s", substr($2, 1, 1) }' "$T0/first.spawns")
-  b=$(awk -v g="$g" '$1 == g { printf "%s", substr($2, 1, 1) }' "$T0/second.spawns")
-  [ -n "$a" ] && [ -n "$b" ] || break
-  n=${#a}
-  [ "${#b}" -lt "$n" ] && n=${#b}
-  compared="$compared $n"
+for n in $compared; do
+  a=$(sides first "$g")
+  b=$(sides second "$g")
   [ "$(echo "$a" | cut -c1-"$n")" = "$(echo "$b" | cut -c1-"$n")" ] || same=0
   e2e_log "game $g: first run $a, second run $b"
   g=$((g + 1))
@@ -164,6 +183,6 @@ chance=$(match_chance $compared)
 below "$chance" "$NEED" ||
   e2e_fail "the runs were compared over too few spawns ($compared): a chance match is $chance"
 [ "$same" = 0 ] ||
-  e2e_fail "two starts sent out the same peasants, game by game (over$compared spawns;" \
+  e2e_fail "two starts sent out the same peasants, game by game (over $compared spawns;" \
     "a chance match is $chance)"
-e2e_log "two starts sent out different peasants (compared over$compared spawns; a chance match is $chance)"
+e2e_log "two starts sent out different peasants (compared over $compared spawns; a chance match is $chance)"
