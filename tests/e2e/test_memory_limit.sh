@@ -88,9 +88,9 @@ while [ "$runs" -lt "$MAX_RUNS" ]; do
         break
         ;;
     esac
-    # Xlib takes an allocation that fails for a fatal error of the
-    # connection, and a thread of the library's may meet it first: the
-    # game then ends as on a lost connection, with status 1 and its message.
+    # libxcb closes the connection when an allocation inside it fails, and
+    # Xlib reports that as a lost connection; whether the shortage meets the
+    # window system or the game first is chance. Status 1 and a message still.
     if [ "$GAME_STATUS" = 1 ] && case $SAID in *"connection to the X server was lost"*) true ;; *) false ;; esac; then
       lost=$((lost + 1))
       runs=$((runs + 1))

@@ -53,8 +53,8 @@ settled() { e2e_game_ended || box_up || window_up; }
 stage() {
   case $1 in
     "$WINDOW_LINE"*) echo window ;;
-    # Xlib takes an allocation that fails for a fatal error of the
-    # connection; a thread of the library's may meet the shortage first.
+    # libxcb closes the connection when an allocation inside it fails, and
+    # Xlib reports that as a lost connection: the shortage met it first.
     *"connection to the X server was lost"*) echo lost ;;
     "Cannot start the Allegro library"* | "Cannot use the"* | "Cannot start the timer"* | \
       *"thread-local data"* | *"error while loading shared libraries"*) echo before ;;
@@ -100,7 +100,7 @@ while [ "$OUTCOME" != window ]; do
   case $OUTCOME in
     before) low=$mid ;;
     after) high=$mid ;;
-    # The same limit again: which thread meets the shortage first is chance.
+    # The same limit again: which meets the shortage first is chance.
     lost)
       lost=$((lost + 1))
       [ "$lost" -lt 10 ] || e2e_fail "under $mid KiB the game ran out inside Xlib $lost times"
