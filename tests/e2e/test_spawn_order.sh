@@ -62,6 +62,7 @@ seen_by_both() {
   done
 }
 # Spawns only ever add to these counts, so once low enough it stays so.
+# shellcheck disable=SC2046
 enough() { below "$(match_chance $(seen_by_both))" "$NEED"; }
 
 # Where runners are told apart from those at the statue: a left-hand runner
@@ -150,7 +151,7 @@ watch() {
 }
 
 # e2e_cleanup stops this shell's own game and server; the runs stop theirs.
-FIRST= SECOND=
+FIRST='' SECOND=''
 trap 'status=$?; kill $FIRST $SECOND 2>/dev/null; wait; (exit "$status"); e2e_cleanup' EXIT
 ( watch first ) &
 FIRST=$!

@@ -90,7 +90,7 @@ run_under() {
 }
 
 low=0 high=$PEAK
-OUTCOME= lost=0
+OUTCOME='' lost=0
 while [ "$OUTCOME" != window ]; do
   [ $((high - low)) -gt 16 ] ||
     e2e_fail "no limit between $low and $high KiB stops the game at its window"
