@@ -3,7 +3,8 @@
 // a cursor that wine made from a Windows one).
 //
 //   xpointer
-//       Prints the cursor now shown on $DISPLAY in refpic's pointer format:
+//       Prints the cursor now shown on $DISPLAY, in the format that refpic
+//       cursor writes for the game's picture:
 //       "W H XHOT YHOT" on the first line, then one line a row of W pixels,
 //       each 8 hexadecimal digits of ARGB (alpha premultiplied, as X keeps it).
 //   xpointer compare REF GOT [exact|padded]
