@@ -372,13 +372,15 @@ e2e_click() {
 }
 
 e2e__focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+# e2e__focus WINDOW: asks for the focus again for as long as WINDOW lacks it,
+# so a request that went astray or a focus taken away is not waited out.
+e2e__focus() { e2e__focused "$1" || { xdotool windowfocus "$1" 2>/dev/null; e2e__focused "$1"; }; }
 
 # e2e_key KEY [WINDOW]: focuses the window (no window manager here) and holds
 # KEY about 100 ms.
 e2e_key() {
   target=${2:-$WIN}
-  xdotool windowfocus "$target"
-  e2e_wait 30 "the focus on window $target" e2e__focused "$target"
+  e2e_wait 30 "the focus on window $target" e2e__focus "$target"
   xdotool keydown "$1"
   sleep 0.1
   xdotool keyup "$1"
@@ -455,7 +457,12 @@ e2e_answer_message() {
   e2e_wait 30 "the message box to close" e2e__message_gone
 }
 
-e2e__message_gone() { ! kill -0 "$MESSAGE_PID" 2>/dev/null || [ "$(cut -d' ' -f3 "/proc/$MESSAGE_PID/stat" 2>/dev/null)" = Z ]; }
+# The window goes too: the server may drop it a while after the process, and
+# the next box must not be taken for it.
+e2e__message_gone() {
+  { ! kill -0 "$MESSAGE_PID" 2>/dev/null || [ "$(cut -d' ' -f3 "/proc/$MESSAGE_PID/stat" 2>/dev/null)" = Z ]; } &&
+    ! xwininfo -id "$MESSAGE_WIN" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
 
 # e2e_message_case WHAT HOME FOLDER EXE MATCH TEXT: the message box shows TEXT (exactly,
 # or as a part with MATCH "part") and the game ends with status 1 after it.

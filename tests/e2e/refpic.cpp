@@ -19,6 +19,10 @@
 //       (X, Y) over SCREEN, matches the dump exactly there, or -1.
 //   refpic pointer DAT
 //       Prints the pointer picture's width and height.
+//   refpic cursor DAT
+//       Prints the pointer picture as the window system should show it, in
+//       xpointer's format (see xpointer.cpp): the mask colour transparent,
+//       every other pixel opaque, and the hot spot where the library puts it.
 //   refpic playlen WAV RATE FREQ
 //       Prints how many output frames at RATE one play of WAV lasts at the
 //       relative frequency FREQ (1000 = as recorded).
@@ -257,6 +261,27 @@ int Pointer(int argc, char **argv) {
   return 0;
 }
 
+int Cursor(int argc, char **argv) {
+  if (argc < 3) return Fail("cursor DAT");
+  DATAFILE *data = LoadData(argv[2]);
+  if (!data) return Fail("cannot load the pictures of ", argv[2]);
+  BITMAP *p = Bmp(data, 3);
+  // The library's focus point for a picture given none of its own.
+  printf("%d %d 1 1\n", p->w, p->h);
+  for (int y = 0; y < p->h; y++) {
+    for (int x = 0; x < p->w; x++) {
+      int c = getpixel(p, x, y);
+      unsigned long argb = c == bitmap_mask_color(p)
+                               ? 0
+                               : 0xff000000UL | (unsigned long)getr32(c) << 16 |
+                                     (unsigned long)getg32(c) << 8 | (unsigned long)getb32(c);
+      printf("%s%08lx", x ? " " : "", argb);
+    }
+    printf("\n");
+  }
+  return 0;
+}
+
 int PlayLength(int argc, char **argv) {
   if (argc < 5) return Fail("playlen WAV RATE FREQ");
   SAMPLE *s = load_sample(argv[2]);
@@ -312,7 +337,7 @@ int Bursts(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 2) return Fail("picture | diff | columns | number | pointer | playlen | bursts");
+  if (argc < 2) return Fail("picture | diff | columns | number | pointer | cursor | playlen | bursts");
   std::string cmd = argv[1];
   if (cmd == "diff") return Diff(argc, argv);
   if (cmd == "bursts") return Bursts(argc, argv);
@@ -321,6 +346,7 @@ int main(int argc, char **argv) {
   if (cmd == "picture") return Picture(argc, argv);
   if (cmd == "number") return Number(argc, argv);
   if (cmd == "pointer") return Pointer(argc, argv);
+  if (cmd == "cursor") return Cursor(argc, argv);
   if (cmd == "playlen") return PlayLength(argc, argv);
   return Fail("unknown command ", argv[1]);
 }

@@ -22,9 +22,12 @@ PATH="$T/no-tools" exec "$EXE" 2>"$T/err"
 EOF
 chmod +x "$T/limited"
 
-# What a game at its main menu has needed.
+# What a game at its main menu has needed: its window opens before the sound
+# and the files, so only the menu shows that all of them are in.
+e2e_ref mainmenu mainmenu
 e2e_start_game "$T/home" "$BUILD"
 e2e_find_window
+e2e_wait_shows mainmenu
 PEAK=$(awk '/^VmPeak:/ { print $2 }' "/proc/$GAME_PID/status")
 e2e_stop_game
 [ -n "$PEAK" ] || e2e_fail "cannot read the game's VmPeak"
@@ -35,18 +38,25 @@ e2e__game_window_quiet() {
     awk -v class="\"$E2E_CLASS\")" 'index($0, class) && / 800x320\+/ { print $1; exit }')
   [ -n "$WIN" ] && xwininfo -id "$WIN" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
-e2e__settled() { e2e_game_ended || e2e__game_window_quiet; }
+# The main menu shows, or the game has ended: a game that has opened its
+# window may still run short on the sound or the files.
+e2e__menu_quiet() {
+  e2e__game_window_quiet && e2e_dump "$T/last.ppm" || return 1
+  menu_diff=$(e2e_diff "$T/last.ppm" "$T/ref-mainmenu.ppm" 0 0 800 320)
+  [ "${menu_diff%% *}" = 0 ]
+}
+e2e__settled() { e2e_game_ended || e2e__menu_quiet; }
 
-# run_under KIB: runs the game under that limit until its menu shows (then
+# run_under KIB: runs the game under that limit until its main menu shows (then
 # stops it, STARTED=1) or it ends (STARTED=0, GAME_STATUS and SAID set).
 run_under() {
   echo "$1" >"$T/limit"
   : >"$T/game.out"
   : >"$T/err"
   e2e_start_game "$T/home" "$BUILD" "$T/limited"
-  e2e_wait 30 "the game under a limit of $1 KiB to start or end" e2e__settled
+  e2e_wait "$E2E_LIMIT" "the game under a limit of $1 KiB to show its menu or end" e2e__settled
   if e2e_game_ended; then
-    e2e_wait_exit 30
+    e2e_wait_exit
     SAID=$(cat "$T/err")
     STARTED=0
   else
@@ -65,7 +75,7 @@ done
 e2e_log "the game starts under $high KiB and not under $low KiB"
 
 as_limit=$high
-runs=0 short=0
+runs=0 short=0 lost=0
 while [ "$runs" -lt "$MAX_RUNS" ]; do
   run_under "$as_limit"
   if [ "$STARTED" = 0 ]; then
@@ -78,6 +88,15 @@ while [ "$runs" -lt "$MAX_RUNS" ]; do
         break
         ;;
     esac
+    # libxcb closes the connection when an allocation inside it fails, and
+    # Xlib reports that as a lost connection; whether the shortage meets the
+    # window system or the game first is chance. Status 1 and a message still.
+    if [ "$GAME_STATUS" = 1 ] && case $SAID in *"connection to the X server was lost"*) true ;; *) false ;; esac; then
+      lost=$((lost + 1))
+      runs=$((runs + 1))
+      as_limit=$((as_limit - STEP))
+      continue
+    fi
     [ "$GAME_STATUS" = 1 ] ||
       e2e_fail "under $as_limit KiB the game ended with status $GAME_STATUS: $SAID $(cat "$T/game.out")"
     case $SAID in
@@ -92,5 +111,6 @@ while [ "$runs" -lt "$MAX_RUNS" ]; do
   as_limit=$((as_limit - STEP))
 done
 [ "$short" -gt 0 ] || e2e_fail "no limit ran out of memory while the files were loaded"
+[ "$lost" = 0 ] || e2e_log "$lost limits ran out inside Xlib: status 1 and the lost connection's message"
 e2e_log "$short limits down to $as_limit KiB ran out while the files were loaded: status 1 and a message each time:"
 grep -v '^ALSA lib' "$T/said" | sort | uniq -c >&2
