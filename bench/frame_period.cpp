@@ -15,7 +15,8 @@
 
 #include "assets.h"
 #include "bench_support.h"
-#include "datacheck.h"
+#include "datafile.h"
+#include "wave.h"
 #include "play.h"
 #include "shell.h"
 

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "datacheck.h"
+#include "datafile.h"
+#include "wave.h"
 
 DATAFILE *data = NULL;
 BITMAP *bg = NULL, *mousecursor = NULL, *mainmenu = NULL, *prologue = NULL, *scorescreen = NULL,

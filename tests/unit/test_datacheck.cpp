@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "datacheck.h"
+#include "datafile.h"
+#include "wave.h"
 #include "headless.h"
 
 #ifndef VELDRAK_SWEEP
