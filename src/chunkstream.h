@@ -3,6 +3,7 @@
 
 #include "stream.h"
 
+// The next size bytes of a parent stream: one object's stored bytes.
 class ChunkStream : public Stream {
  public:
   ChunkStream(Stream &parent, long size) : parent_(parent), left_(size) {}
@@ -13,6 +14,12 @@ class ChunkStream : public Stream {
     return got;
   }
   long Left() const override { return left_; }
+  int Byte() override {
+    if (left_ == 0) return EOF;
+    int c = parent_.Byte();
+    if (c != EOF) left_--;
+    return c;
+  }
 
  private:
   Stream &parent_;

@@ -12,9 +12,9 @@
 #include <new>
 #include <vector>
 
+#include "blockstream.h"
 #include "chunkstream.h"
 #include "lzssstream.h"
-#include "memorystream.h"
 #include "streamfile.h"
 
 namespace {
@@ -28,8 +28,12 @@ int32_t Be32(const unsigned char *b) {
 // recurses the same way.
 const int MaxDepth = 16;
 
-// Types the library hands to loaders of their own. Their contents are not
-// checked here and the game's data holds none of them, so they are refused.
+// Types whose contents something trusts: fonts, samples, MIDI and the three
+// sprite kinds go to loaders of their own in the library; palettes, patches
+// and FLI animations it keeps as plain bytes, but whoever uses one (as a
+// palette, a patch set or an animation to play) relies on a layout this check
+// does not walk. The game's data holds none of them and the game uses only
+// bitmaps, so refusing them all costs nothing.
 const int32_t RefusedTypes[] = {DAT_FONT,       DAT_SAMPLE,   DAT_MIDI,      DAT_PATCH,  DAT_FLI,
                                 DAT_RLE_SPRITE, DAT_C_SPRITE, DAT_XC_SPRITE, DAT_PALETTE};
 
@@ -54,8 +58,9 @@ int StoredBytesPerPixel(int bits) {
 
 class DatafileWalk {
  public:
-  DatafileWalk(MemoryStream &file, char *why, size_t size)
-      : file_(file), why_(why), size_(size), buffer_(1 << 16) {}
+  // unpacked: what the file's own bytes came to, after the pack layer.
+  DatafileWalk(BlockStream &file, long unpacked, char *why, size_t size)
+      : file_(file), why_(why), size_(size), buffer_(1 << 16), unpacked_(unpacked) {}
 
   bool Datafile(Stream &s, int depth);
 
@@ -79,10 +84,12 @@ class DatafileWalk {
   const char *Name(int depth);
   const char *Owner(int depth);
 
-  MemoryStream &file_;
+  BlockStream &file_;
   char *why_;
   size_t size_;
   std::vector<unsigned char> buffer_;
+  long unpacked_;     // bytes of every level so far, each compressed one unpacked
+  long objects_ = 0;  // objects of every level so far
   Frame frames_[MaxDepth + 1];
   int depth_ = 0;  // frames_[0..depth_) are the objects being read
   char name_[2][16 * MaxDepth + 16];
@@ -186,6 +193,10 @@ bool DatafileWalk::Datafile(Stream &s, int depth) {
   if (count > left / 12)
     return Fail("%s claims %d objects, more than its %ld bytes can hold", Owner(depth), count,
                 left);
+  if (count > MaxObjects - objects_)
+    return Fail("%s claims %d objects, which makes more than the %ld objects the game takes",
+                Owner(depth), count, MaxObjects);
+  objects_ += count;
 
   for (int32_t i = 0; i < count; i++) {
     frames_[depth] = Frame{(int)i, NULL, NULL};
@@ -231,6 +242,10 @@ bool DatafileWalk::Object(Stream &s, int depth, int32_t type) {
   if (size == INT32_MIN || stored < 0)
     return Fail("%s has impossible sizes (%d and %d)", Name(depth_), stored, size);
   if (!Fits(s, stored, "")) return false;
+  if (-(long)size > MaxUnpackedBytes - unpacked_)
+    return Fail("%s unpacks to %ld bytes, which makes more than the %ld bytes the game takes",
+                Name(depth_), -(long)size, MaxUnpackedBytes);
+  unpacked_ += -(long)size;
   ChunkStream packed(s, stored);
   LzssStream plain(packed, -(long)size);
   if (!plain.Ready()) throw std::bad_alloc();
@@ -283,6 +298,9 @@ bool DatafileWalk::Bitmap(Stream &s) {
   if (!perPixel)
     return Fail("%s is a bitmap of %d bits, a depth the library does not load", Name(depth_), bits);
   if (w == 0 || h == 0) return Fail("%s is a bitmap of %d x %d", Name(depth_), w, h);
+  if (w > MaxBitmapSide || h > MaxBitmapSide)
+    return Fail("%s is a bitmap of %d x %d, larger than the %d pixels a side the game takes",
+                Name(depth_), w, h, MaxBitmapSide);
   long long need = 6 + (long long)w * h * perPixel;
   if (need != size)
     return Fail("%s is a bitmap of %d bits%s, %d x %d, but holds %ld bytes where it needs %lld",
@@ -299,14 +317,31 @@ ObjectLoader BitmapLoader() {
   return NULL;
 }
 
-DATAFILE *LoadLevel(MemoryStream &s);
+// The datafile put together from bytes the walk has passed, read in the same
+// order. load_datafile itself cannot take bytes from memory, and its own
+// failure path frees a block twice when memory runs out; so the levels are put
+// together here, with every allocation's failure handled, and only the
+// bitmaps go to the library's loader. Each object is made straight from its
+// stream, compressed ones unpacked as they are read, with no copy between.
 
-// One object's content, from bytes the check has walked. load_datafile itself
-// cannot take bytes from memory, and its own failure path frees a block twice
-// when memory runs out; so the levels are put together here, with every
-// allocation's failure handled, and only the bitmaps go to the library's loader.
-void *LoadContent(int32_t type, const unsigned char *p, long size) {
-  MemoryStream s(p, size);
+int32_t Next32(Stream &s) {
+  unsigned char b[4] = {0, 0, 0, 0};
+  s.Read(b, 4);
+  return Be32(b);
+}
+
+void Pass(Stream &s, long n) {
+  unsigned char skipped[4096];
+  while (n > 0) {
+    long got = s.Read(skipped, n < (long)sizeof skipped ? n : (long)sizeof skipped);
+    if (got <= 0) return;
+    n -= got;
+  }
+}
+
+DATAFILE *LoadLevel(Stream &s);
+
+void *LoadContent(int32_t type, Stream &s, long size) {
   if (type == DAT_FILE) return LoadLevel(s);
   if (type == DAT_BITMAP) {
     ObjectLoader load = BitmapLoader();
@@ -316,89 +351,108 @@ void *LoadContent(int32_t type, const unsigned char *p, long size) {
   }
   // Anything else the library keeps as its plain bytes.
   void *copy = malloc(size > 0 ? size : 1);
-  if (copy && size > 0) memcpy(copy, p, size);
+  if (copy && size > 0) s.Read(static_cast<unsigned char *>(copy), size);
   return copy;
+}
+
+// Sets *kept to the size load_datafile gives the object.
+void *LoadObject(Stream &s, int32_t type, long *kept) {
+  int32_t stored = Next32(s), size = Next32(s);
+  ChunkStream chunk(s, stored);
+  void *object = NULL;
+  if (size >= 0) {
+    *kept = size;
+    object = LoadContent(type, chunk, size);
+  } else {
+    *kept = -(long)size;
+    LzssStream plain(chunk, -(long)size);
+    if (plain.Ready()) object = LoadContent(type, plain, -(long)size);
+  }
+  // Nothing is left of a walked object once it is made; only a failure leaves some.
+  Pass(chunk, chunk.Left());
+  return object;
 }
 
 // Names and other properties are passed over: the game finds its objects by
 // position alone.
-DATAFILE *LoadLevel(MemoryStream &s) {
-  unsigned char b[12];
-  s.Read(b, 4);
-  int32_t count = Be32(b);
+DATAFILE *LoadLevel(Stream &s) {
+  int32_t count = Next32(s);
   DATAFILE *dat = static_cast<DATAFILE *>(calloc((size_t)count + 1, sizeof(DATAFILE)));
   if (!dat) return NULL;
   for (int32_t i = 0; i <= count; i++) dat[i].type = DAT_END;
   for (int32_t i = 0; i < count; i++) {
-    s.Read(b, 4);
-    int32_t type = Be32(b);
+    int32_t type = Next32(s);
     while (type == DAT_PROPERTY) {
-      s.Read(b, 8);
-      s.Skip(Be32(b + 4));
-      s.Read(b, 4);
-      type = Be32(b);
+      Next32(s);
+      Pass(s, Next32(s));
+      type = Next32(s);
     }
-    s.Read(b, 8);
-    int32_t stored = Be32(b), size = Be32(b + 4);
-    const unsigned char *content = s.At();
-    void *object;
-    if (size >= 0) {
-      object = LoadContent(type, content, size);
-    } else {
-      MemoryStream packedBytes(content, stored);
-      ChunkStream packed(packedBytes, stored);
-      LzssStream plain(packed, -(long)size);
-      unsigned char *unpacked = static_cast<unsigned char *>(malloc(-(long)size));
-      object = NULL;
-      if (unpacked && plain.Ready() && plain.Read(unpacked, -(long)size) == -(long)size)
-        object = LoadContent(type, unpacked, -(long)size);
-      free(unpacked);
-    }
-    s.Skip(stored);
+    long size = 0;
+    void *object = LoadObject(s, type, &size);
     if (!object) {
       unload_datafile(dat);
       return NULL;
     }
     dat[i].dat = object;
     dat[i].type = type;
-    dat[i].size = size >= 0 ? size : -(long)size;
+    dat[i].size = size;
   }
   return dat;
 }
 
 }  // namespace
 
-int CheckDatafile(const Bytes &file, Bytes &plain, char *why, size_t size) {
-  plain.clear();
+int CheckDatafile(Blocks &bytes, char *why, size_t size) {
   // The pack layer's mark says whether the rest is compressed as one stream.
-  int32_t magic = file.size() >= 4 ? Be32(file.data()) : 0;
+  unsigned char mark[4] = {0, 0, 0, 0};
+  BlockStream file(bytes, false);
+  file.Read(mark, 4);
+  int32_t magic = Be32(mark);
   if (magic != (int32_t)F_PACK_MAGIC && magic != (int32_t)F_NOPACK_MAGIC) {
     Say(why, size, "it is not an Allegro datafile");
     return 0;
   }
   if (magic == (int32_t)F_NOPACK_MAGIC) {
-    plain.assign(file.begin() + 4, file.end());
-  } else {
-    // A compressed file only tells its length by running out.
-    MemoryStream packedBytes(file.data() + 4, (long)file.size() - 4);
-    ChunkStream packed(packedBytes, (long)file.size() - 4);
-    LzssStream unpacked(packed, LONG_MAX);
-    if (!unpacked.Ready()) throw std::bad_alloc();
-    const long Block = 1 << 16;
-    long got;
-    do {
-      size_t at = plain.size();
-      plain.resize(at + Block);
-      got = unpacked.Read(plain.data() + at, Block);
-      plain.resize(at + got);
-    } while (got == Block);
-    if (unpacked.Unsure()) {
-      Say(why, size, "its compressed bytes copy from parts never unpacked");
-      return 0;
+    // The mark goes; the rest stays where it was read.
+    size_t drop = 4;
+    for (Bytes &b : bytes) {
+      size_t n = b.size() < drop ? b.size() : drop;
+      b.erase(b.begin(), b.begin() + n);
+      if ((drop -= n) == 0) break;
     }
+  } else {
+    // A compressed file only tells its length by running out; the limit is
+    // one byte past what the game takes, to see that it goes on.
+    Blocks plain;
+    {
+      // The file's blocks are given back as they are unpacked.
+      BlockStream spent(bytes, true);
+      Pass(spent, 4);
+      ChunkStream packed(spent, spent.Left());
+      LzssStream unpacked(packed, MaxUnpackedBytes + 1);
+      if (!unpacked.Ready()) throw std::bad_alloc();
+      long got, total = 0;
+      do {
+        plain.emplace_back();
+        plain.back().resize(FileBlock);
+        got = unpacked.Read(plain.back().data(), (long)FileBlock);
+        plain.back().resize(got);
+        plain.back().shrink_to_fit();
+        total += got;
+      } while (got == (long)FileBlock);
+      if (total > MaxUnpackedBytes) {
+        Say(why, size, "it unpacks to more than the %ld bytes the game takes", MaxUnpackedBytes);
+        return 0;
+      }
+      if (unpacked.Unsure()) {
+        Say(why, size, "its compressed bytes copy from parts never unpacked");
+        return 0;
+      }
+    }
+    bytes.swap(plain);
   }
 
-  MemoryStream s(plain.data(), (long)plain.size());
+  BlockStream s(bytes, false);
   unsigned char head[4];
   if (s.Read(head, 4) != 4) {
     Say(why, size, "the file ends inside its header");
@@ -408,27 +462,29 @@ int CheckDatafile(const Bytes &file, Bytes &plain, char *why, size_t size) {
     Say(why, size, "it is not an Allegro datafile");
     return 0;
   }
-  DatafileWalk walk(s, why, size);
+  DatafileWalk walk(s, s.Left() + 4, why, size);
   return walk.Datafile(s, 0) ? 1 : 0;
 }
 
-DATAFILE *LoadCheckedDatafile(const Bytes &plain) {
-  MemoryStream s(plain.data() + 4, (long)plain.size() - 4);
-  return LoadLevel(s);
+DATAFILE *LoadCheckedDatafile(Blocks &plain) {
+  BlockStream s(plain, true);
+  Pass(s, 4);
+  DATAFILE *dat = LoadLevel(s);
+  Blocks().swap(plain);
+  return dat;
 }
 
 FileFault OpenDatafile(const char *path, DATAFILE **loaded, char *why, size_t size) {
-  Bytes file, plain;
-  FileFault fault = ReadWholeFile(path, -1, file, why, size);
+  Blocks bytes;
+  FileFault fault = ReadWholeFile(path, MaxDatafileBytes, bytes, why, size);
   if (fault != FileOk) return fault;
   try {
-    if (!CheckDatafile(file, plain, why, size)) return FileDamaged;
+    if (!CheckDatafile(bytes, why, size)) return FileDamaged;
   } catch (const std::bad_alloc &) {
     Say(why, size, "there is not enough memory to check it");
     return FileNoMemory;
   }
-  Bytes().swap(file);
-  DATAFILE *dat = LoadCheckedDatafile(plain);
+  DATAFILE *dat = LoadCheckedDatafile(bytes);
   if (!dat) {
     Say(why, size, "there is not enough memory to load it");
     return FileNoMemory;

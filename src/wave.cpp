@@ -77,9 +77,10 @@ bool SoundIsPlayable(long long length, const WaveFormat &format, char *why, size
 }  // namespace
 
 // Walked as the library's loader walks it: chunk after chunk to the end of the
-// file with no padding byte, every data chunk made into a sample with the
-// format of the last fmt chunk before it, and the last sample kept. The RIFF
-// size goes unread there, so it does here.
+// file with no padding byte, the data chunk made into a sample with the format
+// of the last fmt chunk before it. The library makes a sample of every data
+// chunk and keeps only the last, losing the others for the whole run, so a
+// second one is refused. The RIFF size goes unread there, so it does here.
 int CheckWave(const Bytes &file, char *why, size_t size) {
   const unsigned char *b = file.data();
   long long n = (long long)file.size();
@@ -115,6 +116,10 @@ int CheckWave(const Bytes &file, char *why, size_t size) {
       // Without a format the library would guess one.
       if (!haveFormat) {
         Say(why, size, "its data chunk comes before any fmt chunk");
+        return 0;
+      }
+      if (haveSound) {
+        Say(why, size, "it has a second data chunk");
         return 0;
       }
       if (!SoundIsPlayable(length, format, why, size)) return 0;

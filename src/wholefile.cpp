@@ -22,8 +22,64 @@ void Say(char *why, size_t size, const char *format, ...) {
   va_end(args);
 }
 
-FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, size_t size) {
-  bytes.clear();
+namespace {
+
+// Where the bytes go as they are read: one run, or blocks that can be given
+// back one by one once used.
+class Sink {
+ public:
+  virtual ~Sink() {}
+  // Room for n more bytes at the end; then Took says how many came.
+  virtual unsigned char *Room(size_t n) = 0;
+  virtual void Took(size_t got) = 0;
+  virtual void Drop() = 0;
+  // How much is likely to come, from the file's size.
+  virtual void Expect(size_t) {}
+};
+
+class RunSink : public Sink {
+ public:
+  explicit RunSink(Bytes &bytes) : bytes_(bytes) {}
+  unsigned char *Room(size_t n) override {
+    at_ = bytes_.size();
+    bytes_.resize(at_ + n);
+    return bytes_.data() + at_;
+  }
+  void Took(size_t got) override { bytes_.resize(at_ + got); }
+  void Drop() override { Bytes().swap(bytes_); }
+  // Room for the end of file to be seen without growing.
+  void Expect(size_t n) override { bytes_.reserve(n); }
+
+ private:
+  Bytes &bytes_;
+  size_t at_ = 0;
+};
+
+class BlockSink : public Sink {
+ public:
+  explicit BlockSink(Blocks &blocks) : blocks_(blocks) {}
+  unsigned char *Room(size_t n) override {
+    if (blocks_.empty() || blocks_.back().size() + n > blocks_.back().capacity()) {
+      blocks_.emplace_back();
+      blocks_.back().reserve(n > FileBlock ? n : FileBlock);
+    }
+    Bytes &last = blocks_.back();
+    at_ = last.size();
+    last.resize(at_ + n);
+    return last.data() + at_;
+  }
+  void Took(size_t got) override {
+    blocks_.back().resize(at_ + got);
+    if (blocks_.back().empty()) blocks_.pop_back();
+  }
+  void Drop() override { Blocks().swap(blocks_); }
+
+ private:
+  Blocks &blocks_;
+  size_t at_ = 0;
+};
+
+FileFault ReadInto(const char *path, long limit, Sink &sink, char *why, size_t size) {
   int flags = O_RDONLY | O_BINARY;
 #ifdef O_NONBLOCK
   // Opening a FIFO for reading waits for a writer unless told not to.
@@ -34,8 +90,12 @@ FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, s
 #endif
   int fd = path ? open(path, flags) : -1;
   if (fd < 0) {
-    Say(why, size, "%s", path ? strerror(errno) : "no file name");
-    return FileUnreadable;
+    int error = errno;
+    struct stat st;
+    // Windows refuses to open a folder as a file with "Permission denied".
+    if (path && error != ENOENT && stat(path, &st) == 0 && S_ISDIR(st.st_mode)) error = EISDIR;
+    Say(why, size, "%s", path ? strerror(error) : "no file name");
+    return path && error == ENOENT ? FileMissing : FileUnreadable;
   }
   // The same descriptor that will be read, so what is looked at is what is read.
   struct stat st;
@@ -61,19 +121,21 @@ FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, s
   try {
     // Read to its real end, which may lie either side of the size seen above.
     const size_t Block = 1 << 16;
-    // Room for the end of file to be seen without growing.
-    if (fault == FileOk) bytes.reserve((size_t)st.st_size + Block);
+    long long total = 0;
+    if (fault == FileOk) sink.Expect((size_t)st.st_size + Block);
     while (fault == FileOk) {
-      size_t at = bytes.size();
-      bytes.resize(at + Block);
-      long got = (long)read(fd, bytes.data() + at, (unsigned)Block);
-      bytes.resize(at + (got > 0 ? got : 0));
+      unsigned char *room = sink.Room(Block);
+      long got = (long)read(fd, room, (unsigned)Block);
+      sink.Took(got > 0 ? got : 0);
       if (got == 0) break;
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) {
         Say(why, size, "%s", strerror(errno));
         fault = FileUnreadable;
-      } else if (limit >= 0 && (long long)bytes.size() > limit) {
+        break;
+      }
+      total += got;
+      if (limit >= 0 && total > limit) {
         Say(why, size, "it is longer than the %ld bytes the game takes", limit);
         fault = FileDamaged;
       }
@@ -83,6 +145,20 @@ FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, s
     fault = FileNoMemory;
   }
   close(fd);
-  if (fault != FileOk) Bytes().swap(bytes);
+  if (fault != FileOk) sink.Drop();
   return fault;
+}
+
+}  // namespace
+
+FileFault ReadWholeFile(const char *path, long limit, Bytes &bytes, char *why, size_t size) {
+  bytes.clear();
+  RunSink sink(bytes);
+  return ReadInto(path, limit, sink, why, size);
+}
+
+FileFault ReadWholeFile(const char *path, long limit, Blocks &blocks, char *why, size_t size) {
+  blocks.clear();
+  BlockSink sink(blocks);
+  return ReadInto(path, limit, sink, why, size);
 }

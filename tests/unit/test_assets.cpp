@@ -159,10 +159,23 @@ std::vector<std::pair<int, int>> GoodSizes() {
           {224, 32},  {800, 320}, {800, 320}, {960, 128}, {800, 320}};
 }
 
-TEST_F(AssetFailures, MissingFilesAreNamed) {
-  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory.");
+// A game started from the wrong folder says which folder it looked in.
+TEST_F(AssetFailures, MissingFilesAreNamedWithTheFolderLookedIn) {
+#ifdef ALLEGRO_WINDOWS
+  const std::string beside =
+      " veldrak.dat and veldrak.wav must sit beside veldrak.exe in an unzipped folder.";
+#else
+  const std::string beside = "";
+#endif
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string folder = " The game looked for it in " + std::string(here) + ".";
+  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory." + folder + beside);
   CopyReal("veldrak.wav");
-  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory.");
+  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory." + folder + beside);
+  // Only a file that is not there: one that cannot be read is no matter of folders.
+  ASSERT_EQ(mkdir("veldrak.dat", 0755), 0);
+  EXPECT_EQ(Load(), "Cannot read veldrak.dat: Is a directory.");
 }
 
 TEST_F(AssetFailures, FilesThatAreNotWhatTheySayAreNamed) {

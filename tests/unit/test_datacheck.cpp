@@ -85,8 +85,8 @@ const char *Scratch() {
 std::string ScratchPath(const std::string &name) { return std::string(Scratch()) + "/" + name; }
 
 int CheckDatafileBytes(const std::string &bytes, char *why, size_t size) {
-  Bytes plain;
-  return CheckDatafile(Bytes(bytes.begin(), bytes.end()), plain, why, size);
+  Blocks blocks(1, Bytes(bytes.begin(), bytes.end()));
+  return CheckDatafile(blocks, why, size);
 }
 
 int CheckWaveBytes(const std::string &bytes, char *why, size_t size) {
@@ -567,7 +567,7 @@ TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
   char tiny[8];
   EXPECT_EQ(OpenDatafile(path.c_str(), &dat, tiny, sizeof tiny), FileDamaged);
   EXPECT_EQ(strlen(tiny), sizeof tiny - 1);
-  EXPECT_EQ(OpenDatafile(ScratchPath("missing.dat").c_str(), &dat, NULL, 0), FileUnreadable);
+  EXPECT_EQ(OpenDatafile(ScratchPath("missing.dat").c_str(), &dat, NULL, 0), FileMissing);
   EXPECT_EQ(OpenWave(path.c_str(), &sample, NULL, 0), FileDamaged);
   EXPECT_EQ(dat, nullptr);
   EXPECT_EQ(sample, nullptr);
@@ -669,8 +669,9 @@ TEST_F(WaveCheck, IntactWavesPassAndLoad) {
       {"8-bit mono", Wave(1, 1, 22050, 8, Tone(300))},
       {"16-bit stereo after a LIST chunk",
        Wave(1, 2, 44100, 16, Tone(400), "LIST" + Le32(6) + "notes!")},
-      {"a second fmt and data pair", Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) +
-                                          FormatAndSound(1, 2, 11025, 16, Tone(400)))},
+      {"a second fmt chunk before the data",
+       Riff("fmt " + FormatAndSound(1, 1, 22050, 8, "").substr(4, 20) +
+            FormatAndSound(1, 2, 11025, 16, Tone(400)))},
       {"one sample frame", Wave(1, 2, 22050, 16, Tone(4))},
       {"as long as a strike may last", Wave(1, 1, 1000, 8, Tone(30 * 1000))},
   };
@@ -726,7 +727,7 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
       {"a second pair of three channels", Riff(pair + FormatAndSound(1, 3, 22050, 8, Tone(99))),
        "3 channels"},
       {"a second data chunk with no sound", Riff(pair + "data" + Le32(0)),
-       "holds 0 bytes, less than one sample frame of 1"},
+       "it has a second data chunk"},
       {"no sound", Wave(1, 1, 22050, 8, ""), "holds 0 bytes, less than one sample frame of 1"},
       {"one byte at 16 bits", Wave(1, 1, 22050, 16, "x"),
        "holds 1 bytes, less than one sample frame of 2"},
@@ -735,7 +736,7 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
       {"a sound longer than a strike", Wave(1, 1, 1000, 8, Tone(30 * 1000 + 1)),
        "its sound lasts 30.001 seconds, longer than the 30 a strike may last"},
       {"a second pair too long", Riff(pair + FormatAndSound(1, 2, 1000, 16, Tone(4 * 45000))),
-       "its sound lasts 45.000 seconds"},
+       "it has a second data chunk"},
   };
   for (const Case &c : cases) {
     char why[256] = "";
@@ -745,9 +746,10 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
   }
 }
 
-// What the check walks must be what the library keeps.
-TEST_F(WaveCheck, TheLastPairIsTheSoundLoaded) {
-  std::string path = Write("pairs.wav", Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) +
+// What the check walks must be what the library keeps: the last fmt chunk
+// before the one data chunk.
+TEST_F(WaveCheck, TheLastFormatBeforeTheSoundIsTheOneLoaded) {
+  std::string path = Write("pairs.wav", Riff("fmt " + FormatAndSound(1, 1, 22050, 8, "").substr(4, 20) +
                                              FormatAndSound(1, 2, 11025, 16, Tone(400))));
   SAMPLE *s = NULL;
   char why[256] = "";
@@ -757,6 +759,60 @@ TEST_F(WaveCheck, TheLastPairIsTheSoundLoaded) {
   EXPECT_TRUE(s->stereo);
   EXPECT_EQ(s->len, 100u);
   destroy_sample(s);
+}
+
+// Each rule of the wave's check at its edge: the last case it lets through and
+// the first it refuses. The library makes a sample of every data chunk and
+// keeps the last: a second one would be lost for the whole run.
+TEST_F(WaveCheck, EachRuleHoldsAtItsEdge) {
+  std::string pair = FormatAndSound(1, 1, 22050, 8, Tone(2));
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *refusal;  // NULL: it passes and loads
+  } cases[] = {
+      {"one data chunk", Riff(pair), NULL},
+      {"two data chunks", Riff(pair + "data" + Le32(2) + Tone(2)), "it has a second data chunk"},
+      {"two data chunks of one byte", Riff(FormatAndSound(1, 1, 22050, 8, "x") + "data" + Le32(1) + "y"),
+       "it has a second data chunk"},
+      {"a data chunk, then a fmt chunk", Riff(pair + FormatAndSound(1, 1, 22050, 8, "").substr(0, 24)),
+       NULL},
+      {"a second fmt and data pair",
+       Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) + FormatAndSound(1, 2, 11025, 16, Tone(400))),
+       "it has a second data chunk"},
+      // The frame is channels * bits / 8: no channels would divide by zero.
+      {"no channels", Wave(1, 0, 22050, 8, Tone(2)), "its sound has 0 channels"},
+      {"one channel", Wave(1, 1, 22050, 8, Tone(2)), NULL},
+      {"two channels", Wave(1, 2, 22050, 8, Tone(2)), NULL},
+      {"three channels", Wave(1, 3, 22050, 8, Tone(3)), "its sound has 3 channels"},
+      {"7-bit samples", Wave(1, 1, 22050, 7, Tone(2)), "its samples are 7 bits"},
+      {"9-bit samples", Wave(1, 1, 22050, 9, Tone(2)), "its samples are 9 bits"},
+      {"15-bit samples", Wave(1, 1, 22050, 15, Tone(2)), "its samples are 15 bits"},
+      {"17-bit samples", Wave(1, 1, 22050, 17, Tone(4)), "its samples are 17 bits"},
+      {"999 Hz", Wave(1, 1, 999, 8, Tone(2)), "its sample rate is 999 Hz"},
+      {"1000 Hz", Wave(1, 1, 1000, 8, Tone(2)), NULL},
+      {"192000 Hz", Wave(1, 1, 192000, 8, Tone(2)), NULL},
+      {"192001 Hz", Wave(1, 1, 192001, 8, Tone(2)), "its sample rate is 192001 Hz"},
+      {"a 16-bit stereo frame short by a byte", Wave(1, 2, 22050, 16, Tone(3)),
+       "holds 3 bytes, less than one sample frame of 4"},
+      {"one 16-bit stereo frame", Wave(1, 2, 22050, 16, Tone(4)), NULL},
+      {"a byte past whole frames", Wave(1, 2, 22050, 16, Tone(5)),
+       "data chunk of 5 bytes ends inside a sample frame of 4"},
+  };
+  std::vector<Job> jobs;
+  for (const Case &c : cases) {
+    char why[256] = "";
+    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), c.refusal ? 0 : 1) << c.name << ": " << why;
+    if (c.refusal)
+      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
+                                                 << "\" in \"" << why << "\"";
+    const std::string &bytes = c.bytes;
+    jobs.push_back({c.name, [&bytes] { return bytes; }});
+  }
+  std::vector<Result> results = RunAll(jobs, WaveKind);
+  for (size_t i = 0; i < results.size(); i++)
+    EXPECT_EQ(results[i].outcome, cases[i].refusal ? Rejected : Loaded)
+        << cases[i].name << ": " << OutcomeName(results[i].outcome);
 }
 
 // The size is judged before anything is read: a sparse file of 2 GB costs no
