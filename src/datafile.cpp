@@ -423,12 +423,13 @@ int CheckDatafile(Blocks &bytes, char *why, size_t size) {
   } else {
     // A compressed file only tells its length by running out; the limit is
     // one byte past what the game takes, to see that it goes on.
+    // The file is given back only once it is all unpacked: blocks made after
+    // one of the same size is given back may come from the C library's heap,
+    // which keeps them when they are given back in turn, where those made
+    // before have mappings of their own that go back to the system whole.
     Blocks plain;
     {
-      // The file's blocks are given back as they are unpacked.
-      BlockStream spent(bytes, true);
-      Pass(spent, 4);
-      ChunkStream packed(spent, spent.Left());
+      ChunkStream packed(file, file.Left());
       LzssStream unpacked(packed, MaxUnpackedBytes + 1);
       if (!unpacked.Ready()) throw std::bad_alloc();
       long got, total = 0;

@@ -25,6 +25,7 @@
 #include "datafile.h"
 #include "wave.h"
 #include "headless.h"
+#include "lzss_zeros.h"
 
 #ifndef VELDRAK_SWEEP
 #define VELDRAK_SWEEP 0
@@ -163,36 +164,6 @@ std::string Sampler() {
                                   Object(DAT_FILE, Chunk(nested), Property("NAME", "NEST")) +
                                   Object(AL_ID('i', 'n', 'f', 'o'), Chunk("grabber notes")) +
                                   Object(DAT_BITMAP, Chunk(BitmapContent(-32, 2, 8)))));
-}
-
-// The library's compression written by hand: head as literal bytes, then
-// zeros copied 18 at a time from position 100 of the window, which starts at
-// zero and, with only zeros written after head, stays so.
-std::string PackedZeros(const std::string &head, long zeros) {
-  std::string out, items;
-  int flags = 0, count = 0;
-  auto item = [&](bool literal, const std::string &bytes) {
-    if (literal) flags |= 1 << count;
-    items += bytes;
-    if (++count == 8) {
-      out += (char)flags + items;
-      flags = count = 0;
-      items.clear();
-    }
-  };
-  for (char c : head) item(true, std::string(1, c));
-  while (zeros > 0) {
-    long n = zeros < 18 ? zeros : 18;
-    if (n < 3) {
-      item(true, std::string(1, '\0'));
-      zeros--;
-      continue;
-    }
-    item(false, std::string{(char)100, (char)(n - 3)});
-    zeros -= n;
-  }
-  if (count) out += (char)flags + items;
-  return out;
 }
 
 // A compressed object's sizes and bytes: what it unpacks to (size), stored
