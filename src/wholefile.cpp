@@ -25,40 +25,31 @@ void Say(char *why, size_t size, const char *format, ...) {
 namespace {
 
 // Where the bytes go as they are read: one run, or blocks that can be given
-// back one by one once used.
-class Sink {
- public:
-  virtual ~Sink() {}
-  // Room for n more bytes at the end; then Took says how many came.
-  virtual unsigned char *Room(size_t n) = 0;
-  virtual void Took(size_t got) = 0;
-  virtual void Drop() = 0;
-  // How much is likely to come, from the file's size.
-  virtual void Expect(size_t) {}
-};
-
-class RunSink : public Sink {
+// back one by one once used. Each has Room(n), for n more bytes at the end,
+// Took(got), for how many came, Drop(), and Expect(n), for how many are likely
+// to come from the file's size.
+class RunSink {
  public:
   explicit RunSink(Bytes &bytes) : bytes_(bytes) {}
-  unsigned char *Room(size_t n) override {
+  unsigned char *Room(size_t n) {
     at_ = bytes_.size();
     bytes_.resize(at_ + n);
     return bytes_.data() + at_;
   }
-  void Took(size_t got) override { bytes_.resize(at_ + got); }
-  void Drop() override { Bytes().swap(bytes_); }
+  void Took(size_t got) { bytes_.resize(at_ + got); }
+  void Drop() { Bytes().swap(bytes_); }
   // Room for the end of file to be seen without growing.
-  void Expect(size_t n) override { bytes_.reserve(n); }
+  void Expect(size_t n) { bytes_.reserve(n); }
 
  private:
   Bytes &bytes_;
   size_t at_ = 0;
 };
 
-class BlockSink : public Sink {
+class BlockSink {
  public:
   explicit BlockSink(Blocks &blocks) : blocks_(blocks) {}
-  unsigned char *Room(size_t n) override {
+  unsigned char *Room(size_t n) {
     if (blocks_.empty() || blocks_.back().size() + n > blocks_.back().capacity()) {
       blocks_.emplace_back();
       blocks_.back().reserve(n > FileBlock ? n : FileBlock);
@@ -68,17 +59,19 @@ class BlockSink : public Sink {
     last.resize(at_ + n);
     return last.data() + at_;
   }
-  void Took(size_t got) override {
+  void Took(size_t got) {
     blocks_.back().resize(at_ + got);
     if (blocks_.back().empty()) blocks_.pop_back();
   }
-  void Drop() override { Blocks().swap(blocks_); }
+  void Drop() { Blocks().swap(blocks_); }
+  void Expect(size_t) {}
 
  private:
   Blocks &blocks_;
   size_t at_ = 0;
 };
 
+template <class Sink>
 FileFault ReadInto(const char *path, long limit, Sink &sink, char *why, size_t size) {
   int flags = O_RDONLY | O_BINARY;
 #ifdef O_NONBLOCK
