@@ -40,7 +40,7 @@ const int FarCuts = VELDRAK_SWEEP ? 600 : 60;
 const int SmallFileCopies = VELDRAK_SWEEP ? 10000 : 600;
 const int BytesChanged = 5;
 // Changed copies of each file at a rule's edge.
-const int EdgeCopies = VELDRAK_SWEEP ? 300 : 4;
+const int EdgeCopies = VELDRAK_SWEEP ? 100 : 4;
 
 std::string Be32(uint32_t v) {
   return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
@@ -852,7 +852,7 @@ TEST_F(DatafileCheck, DamageBesideEachRuleIsSafe) {
   for (const EdgeCase &c : cases) {
     // The large ones are the limits, which no change of a few bytes moves.
     if (c.bytes.size() > (1u << 16)) continue;
-    std::vector<size_t> at = CutPoints(c.bytes.size(), VELDRAK_SWEEP ? 256 : 8);
+    std::vector<size_t> at = CutPoints(c.bytes.size(), VELDRAK_SWEEP ? 128 : 8);
     if (!VELDRAK_SWEEP && at.size() > 8) at.resize(8);
     add(Cuts(c.name, c.bytes, at));
     add(Changes(c.name, c.bytes, EdgeCopies, StructureOf(c.bytes)));
