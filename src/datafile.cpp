@@ -184,6 +184,42 @@ bool DatafileWalk::Fits(Stream &s, long n, const char *what) {
               Owner(depth_ - 1), left);
 }
 
+// The library's loader of bitmap objects, found as load_datafile finds it.
+typedef void *(*ObjectLoader)(PACKFILE *f, long size);
+ObjectLoader BitmapLoader() {
+  for (int i = 0; i < MAX_DATAFILE_TYPES; i++)
+    if (_datafile_type[i].type == DAT_BITMAP) return _datafile_type[i].load;
+  return NULL;
+}
+
+// Below, each part of the walk is followed by its assembly: the datafile put
+// together from bytes the walk has passed, read in the same order.
+// load_datafile itself cannot take bytes from memory, and its own failure path
+// frees a block twice when memory runs out; so the levels are put together
+// here, with every allocation's failure handled, and only the bitmaps go to
+// the library's loader. Each object is made straight from its stream,
+// compressed ones unpacked as they are read, with no copy between.
+
+int32_t Next32(Stream &s) {
+  unsigned char b[4] = {0, 0, 0, 0};
+  s.Read(b, 4);
+  return Be32(b);
+}
+
+void Pass(Stream &s, long n) {
+  unsigned char skipped[4096];
+  while (n > 0) {
+    long got = s.Read(skipped, n < (long)sizeof skipped ? n : (long)sizeof skipped);
+    if (got <= 0) return;
+    n -= got;
+  }
+}
+
+DATAFILE *LoadLevel(Stream &s);
+void *LoadObject(Stream &s, int32_t type, long *kept);
+void *LoadContent(int32_t type, Stream &s, long size);
+void *LoadBitmap(Stream &s, long size);
+
 bool DatafileWalk::Datafile(Stream &s, int depth) {
   int32_t count;
   if (!Field(s, &count)) return false;
@@ -220,6 +256,33 @@ bool DatafileWalk::Datafile(Stream &s, int depth) {
   left = s.Left();
   if (left > 0) return Fail("%s has %ld bytes after its last object", Owner(depth), left);
   return true;
+}
+
+// Names and other properties are passed over: the game finds its objects by
+// position alone.
+DATAFILE *LoadLevel(Stream &s) {
+  int32_t count = Next32(s);
+  DATAFILE *dat = static_cast<DATAFILE *>(calloc((size_t)count + 1, sizeof(DATAFILE)));
+  if (!dat) return NULL;
+  for (int32_t i = 0; i <= count; i++) dat[i].type = DAT_END;
+  for (int32_t i = 0; i < count; i++) {
+    int32_t type = Next32(s);
+    while (type == DAT_PROPERTY) {
+      Next32(s);
+      Pass(s, Next32(s));
+      type = Next32(s);
+    }
+    long size = 0;
+    void *object = LoadObject(s, type, &size);
+    if (!object) {
+      unload_datafile(dat);
+      return NULL;
+    }
+    dat[i].dat = object;
+    dat[i].type = type;
+    dat[i].size = size;
+  }
+  return dat;
 }
 
 bool DatafileWalk::Object(Stream &s, int depth, int32_t type) {
@@ -264,6 +327,24 @@ bool DatafileWalk::Object(Stream &s, int depth, int32_t type) {
   return ok;
 }
 
+// Sets *kept to the size load_datafile gives the object.
+void *LoadObject(Stream &s, int32_t type, long *kept) {
+  int32_t stored = Next32(s), size = Next32(s);
+  ChunkStream chunk(s, stored);
+  void *object = NULL;
+  if (size >= 0) {
+    *kept = size;
+    object = LoadContent(type, chunk, size);
+  } else {
+    *kept = -(long)size;
+    LzssStream plain(chunk, -(long)size);
+    if (plain.Ready()) object = LoadContent(type, plain, -(long)size);
+  }
+  // Nothing is left of a walked object once it is made; only a failure leaves some.
+  Pass(chunk, chunk.Left());
+  return object;
+}
+
 // s holds exactly the object's bytes; every branch reads all of them.
 bool DatafileWalk::Content(Stream &s, int depth, int32_t type) {
   if (type == DAT_FILE) {
@@ -284,6 +365,15 @@ bool DatafileWalk::Content(Stream &s, int depth, int32_t type) {
     }
   // Anything else the library keeps as plain bytes.
   return Skip(s, s.Left());
+}
+
+void *LoadContent(int32_t type, Stream &s, long size) {
+  if (type == DAT_FILE) return LoadLevel(s);
+  if (type == DAT_BITMAP) return LoadBitmap(s, size);
+  // Anything else the library keeps as its plain bytes.
+  void *copy = malloc(size > 0 ? size : 1);
+  if (copy && size > 0) s.Read(static_cast<unsigned char *>(copy), size);
+  return copy;
 }
 
 bool DatafileWalk::Bitmap(Stream &s) {
@@ -309,95 +399,11 @@ bool DatafileWalk::Bitmap(Stream &s) {
   return Skip(s, size - 6);
 }
 
-// The library's loader of bitmap objects, found as load_datafile finds it.
-typedef void *(*ObjectLoader)(PACKFILE *f, long size);
-ObjectLoader BitmapLoader() {
-  for (int i = 0; i < MAX_DATAFILE_TYPES; i++)
-    if (_datafile_type[i].type == DAT_BITMAP) return _datafile_type[i].load;
-  return NULL;
-}
-
-// The datafile put together from bytes the walk has passed, read in the same
-// order. load_datafile itself cannot take bytes from memory, and its own
-// failure path frees a block twice when memory runs out; so the levels are put
-// together here, with every allocation's failure handled, and only the
-// bitmaps go to the library's loader. Each object is made straight from its
-// stream, compressed ones unpacked as they are read, with no copy between.
-
-int32_t Next32(Stream &s) {
-  unsigned char b[4] = {0, 0, 0, 0};
-  s.Read(b, 4);
-  return Be32(b);
-}
-
-void Pass(Stream &s, long n) {
-  unsigned char skipped[4096];
-  while (n > 0) {
-    long got = s.Read(skipped, n < (long)sizeof skipped ? n : (long)sizeof skipped);
-    if (got <= 0) return;
-    n -= got;
-  }
-}
-
-DATAFILE *LoadLevel(Stream &s);
-
-void *LoadContent(int32_t type, Stream &s, long size) {
-  if (type == DAT_FILE) return LoadLevel(s);
-  if (type == DAT_BITMAP) {
-    ObjectLoader load = BitmapLoader();
-    StreamFile f(s);
-    if (!load || !f.Get()) return NULL;
-    return load(f.Get(), size);
-  }
-  // Anything else the library keeps as its plain bytes.
-  void *copy = malloc(size > 0 ? size : 1);
-  if (copy && size > 0) s.Read(static_cast<unsigned char *>(copy), size);
-  return copy;
-}
-
-// Sets *kept to the size load_datafile gives the object.
-void *LoadObject(Stream &s, int32_t type, long *kept) {
-  int32_t stored = Next32(s), size = Next32(s);
-  ChunkStream chunk(s, stored);
-  void *object = NULL;
-  if (size >= 0) {
-    *kept = size;
-    object = LoadContent(type, chunk, size);
-  } else {
-    *kept = -(long)size;
-    LzssStream plain(chunk, -(long)size);
-    if (plain.Ready()) object = LoadContent(type, plain, -(long)size);
-  }
-  // Nothing is left of a walked object once it is made; only a failure leaves some.
-  Pass(chunk, chunk.Left());
-  return object;
-}
-
-// Names and other properties are passed over: the game finds its objects by
-// position alone.
-DATAFILE *LoadLevel(Stream &s) {
-  int32_t count = Next32(s);
-  DATAFILE *dat = static_cast<DATAFILE *>(calloc((size_t)count + 1, sizeof(DATAFILE)));
-  if (!dat) return NULL;
-  for (int32_t i = 0; i <= count; i++) dat[i].type = DAT_END;
-  for (int32_t i = 0; i < count; i++) {
-    int32_t type = Next32(s);
-    while (type == DAT_PROPERTY) {
-      Next32(s);
-      Pass(s, Next32(s));
-      type = Next32(s);
-    }
-    long size = 0;
-    void *object = LoadObject(s, type, &size);
-    if (!object) {
-      unload_datafile(dat);
-      return NULL;
-    }
-    dat[i].dat = object;
-    dat[i].type = type;
-    dat[i].size = size;
-  }
-  return dat;
+void *LoadBitmap(Stream &s, long size) {
+  ObjectLoader load = BitmapLoader();
+  StreamFile f(s);
+  if (!load || !f.Get()) return NULL;
+  return load(f.Get(), size);
 }
 
 }  // namespace
@@ -493,3 +499,4 @@ FileFault OpenDatafile(const char *path, DATAFILE **loaded, char *why, size_t si
   *loaded = dat;
   return FileOk;
 }
+
