@@ -162,14 +162,16 @@ struct Case {
   double mib;             // the bound on its peak
 };
 
-// The bounds hold on a loaded machine: on an idle one each load takes a
-// fifth of its time bound or less (docs/loading.md has the figures).
+// The time bounds hold on a loaded machine: on an idle one each load takes a
+// fifth of its bound or less. The memory bounds are a tenth or so above what
+// the loads take (docs/loading.md has the figures): the largest files' blocks
+// given back late would pass a looser bound.
 const Case cases[] = {
-    {"veldrak.dat", NULL, 2, 10},
-    {"the largest plain file", LargestPlainFile, 5, 56},
-    {"the largest unpacking, compressed whole", LargestUnpackingFile, 5, 196},
-    {"the largest unpacking, one compressed object", LargestUnpackingObject, 5, 176},
-    {"the most objects", MostObjects, 2, 4},
+    {"veldrak.dat", NULL, 2, 8},
+    {"the largest plain file", LargestPlainFile, 5, 48},
+    {"the largest unpacking, compressed whole", LargestUnpackingFile, 5, 176},
+    {"the largest unpacking, one compressed object", LargestUnpackingObject, 5, 160},
+    {"the most objects", MostObjects, 2, 2},
 };
 
 TEST(LoadResources, TheLargestFileEachLimitLetsThroughLoadsWithinItsBounds) {
@@ -194,8 +196,8 @@ TEST(LoadResources, TheLargestFileEachLimitLetsThroughLoadsWithinItsBounds) {
     EXPECT_TRUE(game.loaded) << c.name;
     EXPECT_LE(game.seconds, c.seconds) << c.name;
     EXPECT_LE(game.peakMib, c.mib) << c.name;
-    // Not far above the library's own, which holds no more than what it made.
-    if (library.loaded) EXPECT_LE(game.peakMib, library.peakMib * 1.25 + 2) << c.name;
+    // Hardly above the library's own, which holds no more than what it made.
+    if (library.loaded) EXPECT_LE(game.peakMib, library.peakMib * 1.1 + 1) << c.name;
   }
   std::filesystem::remove_all(dir);
 }
