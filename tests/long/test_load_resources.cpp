@@ -34,7 +34,7 @@ std::string Chunk(const std::string &content) {
 
 std::string BitmapHead(int bits, int w, int h) { return Be16((uint16_t)bits) + Be16(w) + Be16(h); }
 
-// 24-bit pixels that do not compress, as a photograph's would not.
+// Bytes that do not compress, as a photograph's pixels would not.
 std::string Noise(long n) {
   std::string s(n, 0);
   uint32_t x = 2463534242u;
@@ -47,8 +47,8 @@ std::string Noise(long n) {
   return s;
 }
 
-// A plain file of exactly MaxDatafileBytes: the widest 24-bit bitmap that
-// fits, and plain bytes to fill it up.
+// A plain file of exactly MaxDatafileBytes: the largest 32-bit bitmap (3
+// bytes a pixel stored) 8192 wide that fits, and plain bytes to fill it up.
 std::string LargestPlainFile() {
   const int w = 8192, h = 1364;
   std::string bitmap = Chunk(BitmapHead(32, w, h) + Noise(3L * w * h));
