@@ -15,7 +15,8 @@
 
 #include "assets.h"
 #include "bench_support.h"
-#include "datacheck.h"
+#include "datafile.h"
+#include "wave.h"
 #include "play.h"
 #include "shell.h"
 
@@ -218,17 +219,18 @@ int main(int argc, char **argv) {
   {
     // LoadAssets again piece by piece, on a warm cache, to show where its time goes.
     char why[256];
-    Bytes wave, file, plain;
+    Bytes wave;
+    Blocks file;
     Clock::time_point a = Clock::now();
     ReadWholeFile(waveName, MaxWaveBytes, wave, why, sizeof why);
     CheckWave(wave, why, sizeof why);
     Clock::time_point b = Clock::now();
     SAMPLE *s = LoadCheckedWave(wave);
     Clock::time_point c = Clock::now();
-    ReadWholeFile(datafileName, -1, file, why, sizeof why);
-    CheckDatafile(file, plain, why, sizeof why);
+    ReadWholeFile(datafileName, MaxDatafileBytes, file, why, sizeof why);
+    CheckDatafile(file, why, sizeof why);
     Clock::time_point d = Clock::now();
-    DATAFILE *df = LoadCheckedDatafile(plain);
+    DATAFILE *df = LoadCheckedDatafile(file);
     Clock::time_point e = Clock::now();
     printf(
         "  within LoadAssets (ms): reading and CheckWave %.1f; load_wav_pf %.1f; reading and "

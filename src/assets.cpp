@@ -1,8 +1,12 @@
 #include "assets.h"
 
-#include <cstdio>
+#include <unistd.h>
 
-#include "datacheck.h"
+#include <cstdio>
+#include <cstring>
+
+#include "datafile.h"
+#include "wave.h"
 
 DATAFILE *data = NULL;
 BITMAP *bg = NULL, *mousecursor = NULL, *mainmenu = NULL, *prologue = NULL, *scorescreen = NULL,
@@ -55,15 +59,31 @@ int Fail(char *message, int size, const char *text) {
   return 0;
 }
 
+// Where a missing file was looked for: the game reads its files from the
+// folder it is started in, which is not always the one it sits in.
+void LookedIn(char *text, size_t size) {
+  char folder[1024];
+  size_t n = strlen(text);
+  if (getcwd(folder, sizeof folder))
+    snprintf(text + n, size - n, " The game looked for it in %s.", folder);
+  n = strlen(text);
+#ifdef ALLEGRO_WINDOWS
+  // Started from inside a zip, or by a shortcut whose "Start in" is another folder.
+  snprintf(text + n, size - n, " %s and %s must sit beside veldrak.exe in an unzipped folder.",
+           datafileName, waveName);
+#endif
+}
+
 // The message for a file that could not be had, from what went wrong with it.
 int FileFailed(FileFault fault, const char *name, const char *why, char *message, int size) {
-  char text[512];
-  if (fault == FileUnreadable)
+  char text[1536];
+  if (fault == FileMissing || fault == FileUnreadable)
     snprintf(text, sizeof text, "Cannot read %s: %s.", name, why);
   else if (fault == FileDamaged)
     snprintf(text, sizeof text, "%s is damaged: %s.", name, why);
   else
     snprintf(text, sizeof text, "There is not enough memory to load %s.", name);
+  if (fault == FileMissing) LookedIn(text, sizeof text);
   return Fail(message, size, text);
 }
 

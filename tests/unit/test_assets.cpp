@@ -18,6 +18,7 @@
 #define VELDRAK_ALLOC_COUNTER_ELSEWHERE
 #include "alloc_counter.h"
 #include "assets.h"
+#include "datafile.h"
 #include "headless.h"
 
 namespace {
@@ -159,10 +160,23 @@ std::vector<std::pair<int, int>> GoodSizes() {
           {224, 32},  {800, 320}, {800, 320}, {960, 128}, {800, 320}};
 }
 
-TEST_F(AssetFailures, MissingFilesAreNamed) {
-  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory.");
+// A game started from the wrong folder says which folder it looked in.
+TEST_F(AssetFailures, MissingFilesAreNamedWithTheFolderLookedIn) {
+#ifdef ALLEGRO_WINDOWS
+  const std::string beside =
+      " veldrak.dat and veldrak.wav must sit beside veldrak.exe in an unzipped folder.";
+#else
+  const std::string beside = "";
+#endif
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  const std::string folder = " The game looked for it in " + std::string(here) + ".";
+  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory." + folder + beside);
   CopyReal("veldrak.wav");
-  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory.");
+  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory." + folder + beside);
+  // Only a file that is not there: one that cannot be read is no matter of folders.
+  ASSERT_EQ(mkdir("veldrak.dat", 0755), 0);
+  EXPECT_EQ(Load(), "Cannot read veldrak.dat: Is a directory.");
 }
 
 TEST_F(AssetFailures, FilesThatAreNotWhatTheySayAreNamed) {
@@ -216,6 +230,56 @@ TEST_F(AssetFailures, WrongContentsAreExplained) {
       sizes[c.index] = c.size;
     remove("veldrak.dat");
     WriteDatafile(sizes);
+    EXPECT_EQ(Load(), c.message);
+  }
+}
+
+// What the player reads when a file is past one of the game's limits: the
+// file, that it is damaged, and the limit it is past.
+TEST_F(AssetFailures, FilesPastALimitSayWhichLimit) {
+  auto be32 = [](uint32_t v) {
+    return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
+  };
+  auto le32 = [](uint32_t v) {
+    return std::string{(char)v, (char)(v >> 8), (char)(v >> 16), (char)(v >> 24)};
+  };
+  std::string fmt = "fmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(22050) +
+                    le32(22050) + std::string("\x01\x00\x08\x00", 4);
+  std::string twoSounds = "RIFF" + le32(4 + 24 + 10 + 10) + "WAVE" + fmt + "data" + le32(2) +
+                          "ab" + "data" + le32(2) + "cd";
+  std::string objects;
+  for (int i = 0; i < 1025; i++) objects += be32(DAT_DATA) + be32(0) + be32(0);
+  std::string tooMany = "slh.ALL." + be32(1025) + objects;
+  std::string wide = "slh.ALL." + be32(1) + be32(DAT_BITMAP) + be32(6 + 8193) + be32(6 + 8193) +
+                     std::string("\x00\x08\x20\x01\x00\x01", 6) + std::string(8193, 'p');
+  struct Case {
+    const char *what;
+    const char *name;
+    std::string bytes;
+    long long size;  // the file cut or stretched to this, when not -1
+    const char *message;
+  } const cases[] = {
+      {"a wave of two sounds", "veldrak.wav", twoSounds, -1,
+       "veldrak.wav is damaged: it has a second data chunk."},
+      {"a datafile a byte over its size", "veldrak.dat", "slh.ALL.", MaxDatafileBytes + 1,
+       "veldrak.dat is damaged: it is 33554433 bytes long, more than the 33554432 the game "
+       "takes."},
+      {"a datafile of 1025 objects", "veldrak.dat", tooMany, -1,
+       "veldrak.dat is damaged: the datafile claims 1025 objects, which makes more than the 1024 "
+       "objects the game takes."},
+      {"a bitmap 8193 wide", "veldrak.dat", wide, -1,
+       "veldrak.dat is damaged: object 0 is a bitmap of 8193 x 1, larger than the 8192 pixels a "
+       "side the game takes."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(system("rm -rf veldrak.wav veldrak.dat"), 0);
+    CopyReal(strcmp(c.name, "veldrak.wav") == 0 ? "veldrak.dat" : "veldrak.wav");
+    FILE *f = fopen(c.name, "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+    fclose(f);
+    if (c.size >= 0) ASSERT_EQ(truncate(c.name, c.size), 0);
     EXPECT_EQ(Load(), c.message);
   }
 }

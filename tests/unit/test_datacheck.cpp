@@ -22,8 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "datacheck.h"
+#include "datafile.h"
+#include "wave.h"
 #include "headless.h"
+#include "lzss_zeros.h"
 
 #ifndef VELDRAK_SWEEP
 #define VELDRAK_SWEEP 0
@@ -37,6 +39,8 @@ const int DamagedCopies = VELDRAK_SWEEP ? 3000 : 120;
 const int FarCuts = VELDRAK_SWEEP ? 600 : 60;
 const int SmallFileCopies = VELDRAK_SWEEP ? 10000 : 600;
 const int BytesChanged = 5;
+// Changed copies of each file at a rule's edge.
+const int EdgeCopies = VELDRAK_SWEEP ? 100 : 4;
 
 std::string Be32(uint32_t v) {
   return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
@@ -84,8 +88,8 @@ const char *Scratch() {
 std::string ScratchPath(const std::string &name) { return std::string(Scratch()) + "/" + name; }
 
 int CheckDatafileBytes(const std::string &bytes, char *why, size_t size) {
-  Bytes plain;
-  return CheckDatafile(Bytes(bytes.begin(), bytes.end()), plain, why, size);
+  Blocks blocks(1, Bytes(bytes.begin(), bytes.end()));
+  return CheckDatafile(blocks, why, size);
 }
 
 int CheckWaveBytes(const std::string &bytes, char *why, size_t size) {
@@ -160,6 +164,165 @@ std::string Sampler() {
                                   Object(DAT_FILE, Chunk(nested), Property("NAME", "NEST")) +
                                   Object(AL_ID('i', 'n', 'f', 'o'), Chunk("grabber notes")) +
                                   Object(DAT_BITMAP, Chunk(BitmapContent(-32, 2, 8)))));
+}
+
+// A compressed object's sizes and bytes: what it unpacks to (size), stored
+// as the hand-made stream.
+std::string PackedChunk(long size, const std::string &stream) {
+  return Be32(stream.size()) + Be32((uint32_t) - (int32_t)size) + stream;
+}
+
+std::string ZerosChunk(const std::string &head, long zeros) {
+  return PackedChunk(head.size() + zeros, PackedZeros(head, zeros));
+}
+
+std::string BitmapHead(int bits, int w, int h) { return Be16((uint16_t)bits) + Be16(w) + Be16(h); }
+
+// n empty plain-data objects.
+std::string EmptyObjects(int n) {
+  std::string objects;
+  for (int i = 0; i < n; i++) objects += Object(DAT_DATA, Chunk(""));
+  return objects;
+}
+
+std::string Nested(int levels) {
+  std::string deep = Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2))));
+  for (int i = 0; i < levels; i++) deep = Contents(1, Object(DAT_FILE, Chunk(deep)));
+  return Unpacked(deep);
+}
+
+struct EdgeCase {
+  std::string name;
+  std::string bytes;
+  const char *refusal;  // NULL: it passes and loads
+};
+
+// Every rule of the datafile's check at its edge: the last file it lets
+// through and the first it refuses, one byte or one step apart.
+std::vector<EdgeCase> DatafileEdges() {
+  std::string bitmap = Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3)));
+  std::string one = Contents(1, bitmap);
+  std::vector<EdgeCase> cases = {
+      // The window's last 18 bytes are never set before the stream writes
+      // them: the first copy may start at 4077, not at 4078.
+      {"a first copy from the window's last set byte",
+       Unpacked(Contents(1, Object(DAT_DATA, PackedChunk(3, std::string("\x00\xED\xF0", 3))))),
+       NULL},
+      {"a first copy from the window's first unset byte",
+       Unpacked(Contents(1, Object(DAT_DATA, PackedChunk(3, std::string("\x00\xEE\xF0", 3))))),
+       "object 0's compressed bytes copy from parts never unpacked"},
+      // After a copy of 3 (or 18) bytes the window is set up to the last of them.
+      {"a copy from the last byte a copy of 3 wrote",
+       Unpacked(Contents(
+           1, Object(DAT_DATA, PackedChunk(6, std::string("\x00\x00\x00\xF0\xF0", 5))))),
+       NULL},
+      {"a copy from the byte after a copy of 3",
+       Unpacked(Contents(
+           1, Object(DAT_DATA, PackedChunk(6, std::string("\x00\x00\x00\xF1\xF0", 5))))),
+       "object 0's compressed bytes copy from parts never unpacked"},
+      {"a copy from the last byte a copy of 18 wrote",
+       Unpacked(Contents(
+           1, Object(DAT_DATA, PackedChunk(21, std::string("\x00\x00\x0F\xFF\xF0", 5))))),
+       NULL},
+      // A copy reads each byte after writing the one before.
+      {"a copy of 18 from the window's last set byte",
+       Unpacked(Contents(1, Object(DAT_DATA, PackedChunk(18, std::string("\x00\xED\xFF", 3))))),
+       NULL},
+      // Nothing after the last object, at the top or in a nested datafile.
+      {"nothing after the last object", Unpacked(one), NULL},
+      {"one byte after the last object", Unpacked(one) + "x",
+       "the datafile has 1 bytes after its last object"},
+      {"one byte after a nested datafile's last object",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(one + "x")))),
+       "object 0 has 1 bytes after its last object"},
+      {"one byte after a compressed whole file's last object", PackedWhole(Unpacked(one) + "x"),
+       "the datafile has 1 bytes after its last object"},
+      // A compressed object's stored size.
+      {"a compressed object's stored size of -1",
+       Unpacked(Contents(1, Object(DAT_DATA, Be32(0xFFFFFFFF) + Be32((uint32_t)-3) +
+                                                 std::string("\x00\xED\xF0", 3)))),
+       "object 0 has impossible sizes (-1 and -3)"},
+      {"a compressed object's stored size of 0",
+       Unpacked(Contents(1, Object(DAT_DATA, Be32(0) + Be32((uint32_t)-3)))),
+       "object 0 unpacks to fewer bytes than its 3"},
+      // Nesting: 15 datafiles within the file's own, not 16.
+      {"datafiles nested 15 deep", Nested(15), NULL},
+      {"datafiles nested 16 deep", Nested(16), "nests datafiles more than 16 deep"},
+      // Bitmaps: at least a pixel each way, at most MaxBitmapSide, and
+      // exactly the bytes of their pixels.
+      {"a bitmap of 1 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 1, 1))))),
+       NULL},
+      {"a bitmap of 0 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 0, 1))))),
+       "object 0 is a bitmap of 0 x 1"},
+      {"a bitmap of 1 x 0", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 0))))),
+       "object 0 is a bitmap of 1 x 0"},
+      {"a bitmap of 4 x 0 with bytes", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(32, 4, 0) + "abc")))),
+       "object 0 is a bitmap of 4 x 0"},
+      {"a bitmap a byte short", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3).substr(0, 41))))),
+       "holds 41 bytes where it needs 42"},
+      {"a bitmap a byte long", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3) + "x")))),
+       "holds 43 bytes where it needs 42"},
+      {"a bitmap 8192 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8192, 1), 8192)))),
+       NULL},
+      {"a bitmap 8193 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8193, 1), 8193)))),
+       "object 0 is a bitmap of 8193 x 1, larger than the 8192 pixels a side the game takes"},
+      {"a bitmap 8192 high", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(32, 1, 8192), 3 * 8192)))),
+       NULL},
+      {"a bitmap 8193 high", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(32, 1, 8193), 3 * 8193)))),
+       "object 0 is a bitmap of 1 x 8193, larger than the 8192 pixels a side the game takes"},
+      // 8-bit 32768 x 32768: 1 GiB of pixels, which the library would make
+      // into 4 GiB at the game's depth in a size that wraps to 0. Its stream
+      // holds only the first 64 KiB: the check refuses it by its sizes alone.
+      {"an 8-bit bitmap of 32768 x 32768, compressed zeros",
+       Unpacked(Contents(1, Object(DAT_BITMAP, PackedChunk(6 + (1L << 30), PackedZeros(BitmapHead(8, 32768, 32768), 1 << 16))))),
+       "object 0 unpacks to 1073741830 bytes, which makes more than the 33554432 bytes the game takes"},
+      {"the same in a file compressed whole",
+       PackedWhole(Unpacked(Contents(1, Object(DAT_BITMAP, PackedChunk(6 + (1L << 30), PackedZeros(BitmapHead(8, 32768, 32768), 1 << 16)))))),
+       "object 0 unpacks to 1073741830 bytes, which makes more than the 33554432 bytes the game takes"},
+      // The objects of every level together.
+      {"1024 objects", Unpacked(Contents(1024, EmptyObjects(1024))), NULL},
+      {"1025 objects", Unpacked(Contents(1025, EmptyObjects(1025))),
+       "the datafile claims 1025 objects, which makes more than the 1024 objects the game takes"},
+      {"1024 objects with a nested datafile",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(1023, EmptyObjects(1023)))))), NULL},
+      {"1025 objects with a nested datafile",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(1024, EmptyObjects(1024)))))),
+       "object 0 claims 1024 objects, which makes more than the 1024 objects the game takes"},
+  };
+  // Types the game never holds, and two it may.
+  const uint32_t refused[] = {DAT_FONT, DAT_SAMPLE, DAT_MIDI, DAT_PATCH, DAT_FLI,
+                              DAT_RLE_SPRITE, DAT_C_SPRITE, DAT_XC_SPRITE, DAT_PALETTE};
+  static std::vector<std::string> messages;
+  messages.clear();
+  messages.reserve(std::size(refused));
+  for (uint32_t type : refused) {
+    std::string id = Be32(type);
+    messages.push_back("object 0 is of type '" + id + "'");
+    cases.push_back({"an object of type '" + id + "'", Unpacked(Contents(1, Object(type, Chunk("abcd")))),
+                     messages.back().c_str()});
+  }
+  cases.push_back({"an object of type 'DATA'", Unpacked(Contents(1, Object(DAT_DATA, Chunk("abcd")))), NULL});
+  cases.push_back({"an object of type 'info'", Unpacked(Contents(1, Object(AL_ID('i', 'n', 'f', 'o'), Chunk("abcd")))), NULL});
+
+  // All the file unpacks to, compressed whole: its bytes after the pack
+  // layer's mark. A plain object takes 12 bytes and the datafile's head 8.
+  const long most = MaxUnpackedBytes;
+  auto whole = [](long zeros) {
+    return "slh!" + PackedZeros("ALL." + Be32(1) + Be32(DAT_DATA) + Be32(zeros) + Be32(zeros), zeros);
+  };
+  cases.push_back({"a compressed file unpacking to the limit", whole(most - 20), NULL});
+  cases.push_back({"a compressed file unpacking to a byte more", whole(most - 19),
+                   "it unpacks to more than the 33554432 bytes the game takes"});
+  // Or a compressed object's unpacked bytes on top of the file's own.
+  auto inner = [](long padding) {
+    std::string packed = ZerosChunk("", 16L << 20);
+    return Unpacked(Contents(2, Object(DAT_DATA, packed) + Object(DAT_DATA, Chunk(std::string(padding, 'p')))));
+  };
+  long padding = most - (16L << 20) - 32 - (long)(ZerosChunk("", 16L << 20).size() - 8);
+  cases.push_back({"a compressed object bringing it to the limit", inner(padding), NULL});
+  cases.push_back({"a compressed object bringing it a byte past", inner(padding + 1),
+                   "object 0 unpacks to 16777216 bytes, which makes more than the 33554432 bytes the game takes"});
+  return cases;
 }
 
 // ---------------------------------------------------------------------------
@@ -566,7 +729,7 @@ TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
   char tiny[8];
   EXPECT_EQ(OpenDatafile(path.c_str(), &dat, tiny, sizeof tiny), FileDamaged);
   EXPECT_EQ(strlen(tiny), sizeof tiny - 1);
-  EXPECT_EQ(OpenDatafile(ScratchPath("missing.dat").c_str(), &dat, NULL, 0), FileUnreadable);
+  EXPECT_EQ(OpenDatafile(ScratchPath("missing.dat").c_str(), &dat, NULL, 0), FileMissing);
   EXPECT_EQ(OpenWave(path.c_str(), &sample, NULL, 0), FileDamaged);
   EXPECT_EQ(dat, nullptr);
   EXPECT_EQ(sample, nullptr);
@@ -618,6 +781,85 @@ TEST_F(DatafileCheck, TheEndOfListTypeIsRefusedWhereverItStands) {
 
 #endif  // !VELDRAK_SWEEP
 
+#if !VELDRAK_SWEEP
+
+TEST_F(DatafileCheck, EachRuleHoldsAtItsEdge) {
+  std::vector<EdgeCase> cases = DatafileEdges();
+  std::vector<Job> jobs;
+  for (const EdgeCase &c : cases) {
+    char why[256] = "";
+    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), c.refusal ? 0 : 1) << c.name << ": " << why;
+    if (c.refusal)
+      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
+                                                 << "\" in \"" << why << "\"";
+    const std::string &bytes = c.bytes;
+    jobs.push_back({c.name, [&bytes] { return bytes; }});
+  }
+  std::vector<Result> results = RunAll(jobs, DatafileKind);
+  for (size_t i = 0; i < results.size(); i++)
+    EXPECT_EQ(results[i].outcome, cases[i].refusal ? Rejected : Loaded)
+        << cases[i].name << ": " << OutcomeName(results[i].outcome);
+}
+
+// The file's size is judged before anything is read: a sparse file of 2 GB
+// costs no time and no memory.
+TEST_F(DatafileCheck, FilesLargerThanTheGameTakesAreRefusedUnread) {
+  // A plain object takes 12 bytes, the marks and the count 12.
+  const long most = MaxDatafileBytes;
+  std::string head = Unpacked(Contents(1, Be32(DAT_DATA) + Be32(most - 24) + Be32(most - 24)));
+  std::string over = Unpacked(Contents(1, Be32(DAT_DATA) + Be32(most - 23) + Be32(most - 23)));
+  std::string huge = Unpacked(Contents(1, Be32(DAT_BITMAP) + Be32(6 + (1u << 30)) +
+                                              Be32(6 + (1u << 30)) + BitmapHead(8, 32768, 32768)));
+  struct Case {
+    const char *name;
+    std::string head;
+    long long size;
+    FileFault fault;
+    const char *expected;
+  } cases[] = {
+      {"at the limit", head, most, FileOk, ""},
+      {"a byte over it", over, most + 1, FileDamaged,
+       "it is 33554433 bytes long, more than the 33554432 the game takes"},
+      {"2 GB", head, 2000000000LL, FileDamaged,
+       "it is 2000000000 bytes long, more than the 33554432 the game takes"},
+      // The library would make 4 GiB of it at the game's depth in a size that wraps to 0.
+      {"an 8-bit bitmap of 32768 x 32768, stored plain", huge, (long long)huge.size() + (1LL << 30),
+       FileDamaged, "it is 1073741854 bytes long, more than the 33554432 the game takes"},
+  };
+  for (const Case &c : cases) {
+    std::string path = Write("large.dat", c.head);
+    ASSERT_EQ(truncate(path.c_str(), c.size), 0) << c.name;
+    DATAFILE *dat = NULL;
+    char why[256] = "";
+    double started = Now();
+    EXPECT_EQ(OpenDatafile(path.c_str(), &dat, why, sizeof why), c.fault) << c.name << ": " << why;
+    EXPECT_NE(strstr(why, c.expected), nullptr) << c.name << ": " << why;
+    if (c.fault != FileOk) EXPECT_LT(Now() - started, 0.5) << c.name << ": read before it was refused";
+    if (dat) {
+      EXPECT_EQ(dat[0].size, most - 24);
+      unload_datafile(dat);
+    }
+  }
+}
+
+#endif  // !VELDRAK_SWEEP
+
+// The edge files cut and changed: what comes of damage right beside a rule.
+TEST_F(DatafileCheck, DamageBesideEachRuleIsSafe) {
+  std::vector<EdgeCase> cases = DatafileEdges();
+  std::vector<Job> jobs;
+  auto add = [&jobs](std::vector<Job> more) { jobs.insert(jobs.end(), more.begin(), more.end()); };
+  for (const EdgeCase &c : cases) {
+    // The large ones are the limits, which no change of a few bytes moves.
+    if (c.bytes.size() > (1u << 16)) continue;
+    std::vector<size_t> at = CutPoints(c.bytes.size(), VELDRAK_SWEEP ? 128 : 8);
+    if (!VELDRAK_SWEEP && at.size() > 8) at.resize(8);
+    add(Cuts(c.name, c.bytes, at));
+    add(Changes(c.name, c.bytes, EdgeCopies, StructureOf(c.bytes)));
+  }
+  EXPECT_EQ(Offenders(RunAll(jobs, DatafileKind), Safe), "");
+}
+
 TEST_F(DatafileCheck, CutFilesAreAllRejected) {
   std::string real = RealDatafile();
   ASSERT_GT(real.size(), 12u);
@@ -668,8 +910,9 @@ TEST_F(WaveCheck, IntactWavesPassAndLoad) {
       {"8-bit mono", Wave(1, 1, 22050, 8, Tone(300))},
       {"16-bit stereo after a LIST chunk",
        Wave(1, 2, 44100, 16, Tone(400), "LIST" + Le32(6) + "notes!")},
-      {"a second fmt and data pair", Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) +
-                                          FormatAndSound(1, 2, 11025, 16, Tone(400)))},
+      {"a second fmt chunk before the data",
+       Riff("fmt " + FormatAndSound(1, 1, 22050, 8, "").substr(4, 20) +
+            FormatAndSound(1, 2, 11025, 16, Tone(400)))},
       {"one sample frame", Wave(1, 2, 22050, 16, Tone(4))},
       {"as long as a strike may last", Wave(1, 1, 1000, 8, Tone(30 * 1000))},
   };
@@ -725,7 +968,7 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
       {"a second pair of three channels", Riff(pair + FormatAndSound(1, 3, 22050, 8, Tone(99))),
        "3 channels"},
       {"a second data chunk with no sound", Riff(pair + "data" + Le32(0)),
-       "holds 0 bytes, less than one sample frame of 1"},
+       "it has a second data chunk"},
       {"no sound", Wave(1, 1, 22050, 8, ""), "holds 0 bytes, less than one sample frame of 1"},
       {"one byte at 16 bits", Wave(1, 1, 22050, 16, "x"),
        "holds 1 bytes, less than one sample frame of 2"},
@@ -734,7 +977,7 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
       {"a sound longer than a strike", Wave(1, 1, 1000, 8, Tone(30 * 1000 + 1)),
        "its sound lasts 30.001 seconds, longer than the 30 a strike may last"},
       {"a second pair too long", Riff(pair + FormatAndSound(1, 2, 1000, 16, Tone(4 * 45000))),
-       "its sound lasts 45.000 seconds"},
+       "it has a second data chunk"},
   };
   for (const Case &c : cases) {
     char why[256] = "";
@@ -744,9 +987,10 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
   }
 }
 
-// What the check walks must be what the library keeps.
-TEST_F(WaveCheck, TheLastPairIsTheSoundLoaded) {
-  std::string path = Write("pairs.wav", Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) +
+// What the check walks must be what the library keeps: the last fmt chunk
+// before the one data chunk.
+TEST_F(WaveCheck, TheLastFormatBeforeTheSoundIsTheOneLoaded) {
+  std::string path = Write("pairs.wav", Riff("fmt " + FormatAndSound(1, 1, 22050, 8, "").substr(4, 20) +
                                              FormatAndSound(1, 2, 11025, 16, Tone(400))));
   SAMPLE *s = NULL;
   char why[256] = "";
@@ -756,6 +1000,60 @@ TEST_F(WaveCheck, TheLastPairIsTheSoundLoaded) {
   EXPECT_TRUE(s->stereo);
   EXPECT_EQ(s->len, 100u);
   destroy_sample(s);
+}
+
+// Each rule of the wave's check at its edge: the last case it lets through and
+// the first it refuses. The library makes a sample of every data chunk and
+// keeps the last: a second one would be lost for the whole run.
+TEST_F(WaveCheck, EachRuleHoldsAtItsEdge) {
+  std::string pair = FormatAndSound(1, 1, 22050, 8, Tone(2));
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *refusal;  // NULL: it passes and loads
+  } cases[] = {
+      {"one data chunk", Riff(pair), NULL},
+      {"two data chunks", Riff(pair + "data" + Le32(2) + Tone(2)), "it has a second data chunk"},
+      {"two data chunks of one byte", Riff(FormatAndSound(1, 1, 22050, 8, "x") + "data" + Le32(1) + "y"),
+       "it has a second data chunk"},
+      {"a data chunk, then a fmt chunk", Riff(pair + FormatAndSound(1, 1, 22050, 8, "").substr(0, 24)),
+       NULL},
+      {"a second fmt and data pair",
+       Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) + FormatAndSound(1, 2, 11025, 16, Tone(400))),
+       "it has a second data chunk"},
+      // The frame is channels * bits / 8: no channels would divide by zero.
+      {"no channels", Wave(1, 0, 22050, 8, Tone(2)), "its sound has 0 channels"},
+      {"one channel", Wave(1, 1, 22050, 8, Tone(2)), NULL},
+      {"two channels", Wave(1, 2, 22050, 8, Tone(2)), NULL},
+      {"three channels", Wave(1, 3, 22050, 8, Tone(3)), "its sound has 3 channels"},
+      {"7-bit samples", Wave(1, 1, 22050, 7, Tone(2)), "its samples are 7 bits"},
+      {"9-bit samples", Wave(1, 1, 22050, 9, Tone(2)), "its samples are 9 bits"},
+      {"15-bit samples", Wave(1, 1, 22050, 15, Tone(2)), "its samples are 15 bits"},
+      {"17-bit samples", Wave(1, 1, 22050, 17, Tone(4)), "its samples are 17 bits"},
+      {"999 Hz", Wave(1, 1, 999, 8, Tone(2)), "its sample rate is 999 Hz"},
+      {"1000 Hz", Wave(1, 1, 1000, 8, Tone(2)), NULL},
+      {"192000 Hz", Wave(1, 1, 192000, 8, Tone(2)), NULL},
+      {"192001 Hz", Wave(1, 1, 192001, 8, Tone(2)), "its sample rate is 192001 Hz"},
+      {"a 16-bit stereo frame short by a byte", Wave(1, 2, 22050, 16, Tone(3)),
+       "holds 3 bytes, less than one sample frame of 4"},
+      {"one 16-bit stereo frame", Wave(1, 2, 22050, 16, Tone(4)), NULL},
+      {"a byte past whole frames", Wave(1, 2, 22050, 16, Tone(5)),
+       "data chunk of 5 bytes ends inside a sample frame of 4"},
+  };
+  std::vector<Job> jobs;
+  for (const Case &c : cases) {
+    char why[256] = "";
+    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), c.refusal ? 0 : 1) << c.name << ": " << why;
+    if (c.refusal)
+      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
+                                                 << "\" in \"" << why << "\"";
+    const std::string &bytes = c.bytes;
+    jobs.push_back({c.name, [&bytes] { return bytes; }});
+  }
+  std::vector<Result> results = RunAll(jobs, WaveKind);
+  for (size_t i = 0; i < results.size(); i++)
+    EXPECT_EQ(results[i].outcome, cases[i].refusal ? Rejected : Loaded)
+        << cases[i].name << ": " << OutcomeName(results[i].outcome);
 }
 
 // The size is judged before anything is read: a sparse file of 2 GB costs no
