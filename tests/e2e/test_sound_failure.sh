@@ -33,7 +33,7 @@ e2e_message_case "no sound, no assets" "$T/mute" "$T/empty" "$T/bin/veldrak" \
   exact "Error initializing sound system"
 e2e_message_case "veldrak.dat missing" "$T/home" "$T/no-dat" "$EXE" part "veldrak.dat"
 e2e_message_case "veldrak.wav missing" "$T/home" "$T/no-wav" "$EXE" \
-  exact "Cannot read veldrak.wav: No such file or directory."
+  exact "Cannot read veldrak.wav: No such file or directory. The game looked for it in $T/no-wav."
 e2e_message_case "veldrak.dat a FIFO" "$T/home" "$T/fifo-dat" "$EXE" \
   exact "Cannot read veldrak.dat: it is not a regular file."
 e2e_message_case "veldrak.wav a folder" "$T/home" "$T/folder-wav" "$EXE" \

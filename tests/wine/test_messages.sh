@@ -7,16 +7,6 @@
 # wrong), whose message names the folder looked in, and a folder for a file.
 . "$(dirname "$0")/../e2e/lib.sh"
 
-# The texts as wine's trace writes them, read in one pass: a folder's "\tmp"
-# is written "\\tmp" there, and must not come out as a tab.
-e2e_wait_message() {
-  case ${WINEDEBUG:-} in *trace+win*) ;; *) e2e_fail "e2e_wait_message needs e2e_message_trace before the game starts" ;; esac
-  e2e_wait "$E2E_LIMIT" "the game's message box" e2e__message_up
-  MESSAGE_TEXT=$(e2e__message_texts | sed -n 3p |
-    sed -e 's/^.*set_window_text L"//' -e 's/"$//' |
-    perl -pe 's/\\(.)/$1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1/ge' |
-    sed -e 's/[[:space:]]*$//')
-}
 e2e_begin messages "$1"
 e2e_start_x
 e2e_message_trace

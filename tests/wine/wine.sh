@@ -80,9 +80,12 @@ e2e__message_up() {
 e2e_wait_message() {
   case ${WINEDEBUG:-} in *trace+win*) ;; *) e2e_fail "e2e_wait_message needs e2e_message_trace before the game starts" ;; esac
   e2e_wait "$E2E_LIMIT" "the game's message box" e2e__message_up
-  # L"Error initializing sound system\n", as wine's debugstr_w writes it.
+  # L"Error initializing sound system\n", as wine's debugstr_w writes it,
+  # undone in one pass: a folder's "\tmp" is written "\\tmp" there, and must
+  # not come out as a tab.
   MESSAGE_TEXT=$(e2e__message_texts | sed -n 3p |
-    sed -e 's/^.*set_window_text L"//' -e 's/"$//' -e 's/\\n/\n/g' -e 's/\\t/\t/g' -e 's/\\"/"/g' -e 's/\\\\/\\/g' |
+    sed -e 's/^.*set_window_text L"//' -e 's/"$//' |
+    perl -pe 's/\\(.)/$1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1/ge' |
     sed -e 's/[[:space:]]*$//')
 }
 
