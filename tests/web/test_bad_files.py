@@ -1,6 +1,8 @@
 # A game file that is missing or damaged, or sound that cannot start, gives
 # the page the game's own message, the text the library's message box shows
-# natively, in place of the game: never a blank or a hung page.
+# natively, in place of the game: never a blank or a hung page. The folder a
+# missing file was looked for in is the page's own, where it puts what it
+# fetched.
 import os
 import shutil
 import tempfile
@@ -10,9 +12,9 @@ from webtest import DIST, Web
 
 # (what, file to leave out or damage, how, the message, exact or its start)
 CASES = [
-    ("veldrak.dat missing", "veldrak.dat", "missing", "Cannot read veldrak.dat: No such file or directory.", True),
+    ("veldrak.dat missing", "veldrak.dat", "missing", "Cannot read veldrak.dat: No such file or directory. The game looked for it in /.", True),
     ("veldrak.dat damaged", "veldrak.dat", "damaged", "veldrak.dat is damaged: ", False),
-    ("veldrak.wav missing", "veldrak.wav", "missing", "Cannot read veldrak.wav: No such file or directory.", True),
+    ("veldrak.wav missing", "veldrak.wav", "missing", "Cannot read veldrak.wav: No such file or directory. The game looked for it in /.", True),
     ("veldrak.wav damaged", "veldrak.wav", "damaged", "veldrak.wav is damaged: ", False),
     ("the sound's worklet missing", "audio.js", "missing", "Error initializing sound system", True),
 ]
