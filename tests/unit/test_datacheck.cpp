@@ -475,6 +475,28 @@ std::vector<Result> RunAll(const std::vector<Job> &jobs, Kind kind) {
   return results;
 }
 
+// Each case checked here, where the refusal's words can be read, and then
+// loaded in a child of its own: what passes must load, what is refused must
+// never reach the library.
+void ExpectEachAtItsEdge(const std::vector<EdgeCase> &cases, Kind kind) {
+  std::vector<Job> jobs;
+  for (const EdgeCase &c : cases) {
+    char why[256] = "";
+    int passed = kind == DatafileKind ? CheckDatafileBytes(c.bytes, why, sizeof why)
+                                      : CheckWaveBytes(c.bytes, why, sizeof why);
+    EXPECT_EQ(passed, c.refusal ? 0 : 1) << c.name << ": " << why;
+    if (c.refusal)
+      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
+                                                 << "\" in \"" << why << "\"";
+    const std::string &bytes = c.bytes;
+    jobs.push_back({c.name, [&bytes] { return bytes; }});
+  }
+  std::vector<Result> results = RunAll(jobs, kind);
+  for (size_t i = 0; i < results.size(); i++)
+    EXPECT_EQ(results[i].outcome, cases[i].refusal ? Rejected : Loaded)
+        << cases[i].name << ": " << OutcomeName(results[i].outcome);
+}
+
 // Lists up to a dozen results whose outcome is not allowed.
 std::string Offenders(const std::vector<Result> &results, std::function<bool(Outcome)> allowed) {
   std::string list;
@@ -784,21 +806,7 @@ TEST_F(DatafileCheck, TheEndOfListTypeIsRefusedWhereverItStands) {
 #if !VELDRAK_SWEEP
 
 TEST_F(DatafileCheck, EachRuleHoldsAtItsEdge) {
-  std::vector<EdgeCase> cases = DatafileEdges();
-  std::vector<Job> jobs;
-  for (const EdgeCase &c : cases) {
-    char why[256] = "";
-    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), c.refusal ? 0 : 1) << c.name << ": " << why;
-    if (c.refusal)
-      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
-                                                 << "\" in \"" << why << "\"";
-    const std::string &bytes = c.bytes;
-    jobs.push_back({c.name, [&bytes] { return bytes; }});
-  }
-  std::vector<Result> results = RunAll(jobs, DatafileKind);
-  for (size_t i = 0; i < results.size(); i++)
-    EXPECT_EQ(results[i].outcome, cases[i].refusal ? Rejected : Loaded)
-        << cases[i].name << ": " << OutcomeName(results[i].outcome);
+  ExpectEachAtItsEdge(DatafileEdges(), DatafileKind);
 }
 
 // The file's size is judged before anything is read: a sparse file of 2 GB
@@ -1007,11 +1015,7 @@ TEST_F(WaveCheck, TheLastFormatBeforeTheSoundIsTheOneLoaded) {
 // keeps the last: a second one would be lost for the whole run.
 TEST_F(WaveCheck, EachRuleHoldsAtItsEdge) {
   std::string pair = FormatAndSound(1, 1, 22050, 8, Tone(2));
-  struct Case {
-    const char *name;
-    std::string bytes;
-    const char *refusal;  // NULL: it passes and loads
-  } cases[] = {
+  std::vector<EdgeCase> cases = {
       {"one data chunk", Riff(pair), NULL},
       {"two data chunks", Riff(pair + "data" + Le32(2) + Tone(2)), "it has a second data chunk"},
       {"two data chunks of one byte", Riff(FormatAndSound(1, 1, 22050, 8, "x") + "data" + Le32(1) + "y"),
@@ -1040,20 +1044,7 @@ TEST_F(WaveCheck, EachRuleHoldsAtItsEdge) {
       {"a byte past whole frames", Wave(1, 2, 22050, 16, Tone(5)),
        "data chunk of 5 bytes ends inside a sample frame of 4"},
   };
-  std::vector<Job> jobs;
-  for (const Case &c : cases) {
-    char why[256] = "";
-    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), c.refusal ? 0 : 1) << c.name << ": " << why;
-    if (c.refusal)
-      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
-                                                 << "\" in \"" << why << "\"";
-    const std::string &bytes = c.bytes;
-    jobs.push_back({c.name, [&bytes] { return bytes; }});
-  }
-  std::vector<Result> results = RunAll(jobs, WaveKind);
-  for (size_t i = 0; i < results.size(); i++)
-    EXPECT_EQ(results[i].outcome, cases[i].refusal ? Rejected : Loaded)
-        << cases[i].name << ": " << OutcomeName(results[i].outcome);
+  ExpectEachAtItsEdge(cases, WaveKind);
 }
 
 // The size is judged before anything is read: a sparse file of 2 GB costs no
