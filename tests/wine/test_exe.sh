@@ -163,6 +163,6 @@ for f in $(echo "$FILES" | tr ' ' '\n' | LC_ALL=C sort -r); do
   chmod 0600 "$T/again/veldrak/$f"
   touch -d '2001-02-03 04:05:06' "$T/again/veldrak/$f"
 done
-(cd "$T/again" && umask 077 && sh "$ROOT/packaging/windows/zip-folder.sh" "$EPOCH" "$T/again.zip" veldrak)
+(cd "$T/again" && umask 077 && sh "$ROOT/scripts/zip-folder" "$EPOCH" "$T/again.zip" veldrak)
 cmp -s "$T/again.zip" "$ZIP" || fail "zipped again, $(basename "$ZIP") has other bytes: $(cmp "$T/again.zip" "$ZIP")"
 echo "exe: $(basename "$ZIP") is the same bytes when zipped again (entries dated $(TZ=UTC0 date -d "@$EPOCH"))"
