@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "datafile.h"
-#include "wave.h"
+#include "load.h"
 
 DATAFILE *data = NULL;
 BITMAP *bg = NULL, *mousecursor = NULL, *mainmenu = NULL, *prologue = NULL, *scorescreen = NULL,

@@ -18,7 +18,7 @@
 #define VELDRAK_ALLOC_COUNTER_ELSEWHERE
 #include "alloc_counter.h"
 #include "assets.h"
-#include "datafile.h"
+#include "load.h"
 #include "headless.h"
 
 namespace {

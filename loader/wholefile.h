@@ -4,9 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-// The library's loaders crash on some damaged files, and a file can change
-// between two opens, so the game reads each file once, walks the structure of
-// those bytes, and hands the library exactly the bytes it walked.
+#include "load.h"
 
 typedef std::vector<unsigned char> Bytes;
 
@@ -14,12 +12,6 @@ typedef std::vector<unsigned char> Bytes;
 // what it has used while it goes on.
 typedef std::vector<Bytes> Blocks;
 const size_t FileBlock = 1 << 20;
-
-// How getting one of the game's files went. why then holds a phrase for the
-// caller to put after the file's name, such as "the file ends inside object 4
-// (needs 12345 more bytes)" or the system's own "No such file or directory".
-// FileMissing is a file that is not there at all.
-enum FileFault { FileOk, FileMissing, FileUnreadable, FileDamaged, FileNoMemory };
 
 // The whole of a regular file, read through one descriptor that is opened
 // without waiting, so a FIFO or a device is refused instead of blocking.
