@@ -43,7 +43,8 @@ for line in "FILEVERSION $(echo "$four" | tr . ,)" "PRODUCTVERSION $(echo "$four
   "VALUE \"FileVersion\", \"$four\"" "VALUE \"ProductVersion\", \"$four\""; do
   grep -qF "$line" "$work/veldrak.rc" || fail "the Windows version resource lacks '$line': $(grep -i version "$work/veldrak.rc")"
 done
-expect "the Windows manifest's version" "1" "$(grep -c "<assemblyIdentity [^>]* version=\"$four\"" "$work/veldrak.manifest")"
+grep -q "<assemblyIdentity [^>]* version=\"$four\"" "$work/veldrak.manifest" ||
+  fail "the Windows manifest is not of version $four: $(grep assemblyIdentity "$work/veldrak.manifest")"
 expect "the Windows README's title" "Veldrak $version for Windows (64-bit)" "$(head -n 1 "$work/README.txt")"
 
 # The web zip is named by this; the Windows zip by CMake's own version.
