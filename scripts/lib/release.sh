@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # What the release builds (scripts/build-windows, scripts/build-web) share,
 # sourced by both after they set ROOT, OUT and JOBS:
 #

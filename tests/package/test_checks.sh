@@ -3,7 +3,7 @@
 # the .changes (so on the source package, the package and its debug symbols
 # together), the AppStream validator on the installed tree (metainfo, its
 # desktop file and icons together) and the desktop entry validator. Any error
-# or warning fails. Of lintian's overrides only the ones named below pass,
+# or warning fails, but for an older lintian's newer-standards-version. Of lintian's overrides only the ones named below pass,
 # each with a comment in its overrides file; every information or pedantic
 # tag left must be explained in docs/debian.md.
 #
