@@ -3,7 +3,7 @@
 # the .changes (so on the source package, the package and its debug symbols
 # together), the AppStream validator on the installed tree (metainfo, its
 # desktop file and icons together) and the desktop entry validator. Any error
-# or warning fails. Of lintian's overrides only the ones named below pass,
+# or warning fails, but for an older lintian's newer-standards-version. Of lintian's overrides only the ones named below pass,
 # each with a comment in its overrides file; every information or pedantic
 # tag left must be explained in docs/debian.md.
 #
@@ -36,6 +36,15 @@ done
 lintian --pedantic --display-info --show-overrides "$changes" >"$work/lintian.txt" 2>&1 ||
   fail "lintian: $(grep -v '^running with root' "$work/lintian.txt")"
 grep -v '^running with root' "$work/lintian.txt" | sed 's/^/lintian: /' || true
+# The package follows unstable's policy; a lintian that knows only an older
+# one (Debian 12's) warns of the newer Standards-Version. That warning alone
+# passes, and only while this lintian's policy really is the older.
+declared=$(sed -n 's/^Standards-Version: *//p' "$root_dir/debian/control")
+known=$(sed -n "s/^W: veldrak source: newer-standards-version $declared (current is \([0-9.]*\))\$/\1/p" "$work/lintian.txt")
+if [ -n "$known" ] && dpkg --compare-versions "$known" lt "$declared"; then
+  echo "lintian: its policy is $known, older than the package's $declared"
+  sed -i '/^W: veldrak source: newer-standards-version /d' "$work/lintian.txt"
+fi
 if grep -q '^[EW]: ' "$work/lintian.txt"; then fail "lintian: $(grep '^[EW]: ' "$work/lintian.txt")"; fi
 grep '^O: ' "$work/lintian.txt" | sed 's/^O: [^:]*: \([^ ]*\).*/\1/' | sort -u >"$work/overridden.txt" || true
 while read -r tag; do

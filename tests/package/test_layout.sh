@@ -3,7 +3,7 @@
 # paths and nothing else, a launcher that runs the program in the installed
 # data folder, the icon at every size of the icon theme, dependencies found
 # from the program's libraries, a machine-readable copyright file, one version
-# everywhere, a man page dated by the release, the debug symbols of exactly
+# everywhere, a man page dated by the release's day, the debug symbols of exactly
 # this program in the -dbgsym package beside it, and the software centre's
 # screenshots drawn from the packaged pictures.
 #
@@ -125,12 +125,13 @@ case $(basename "$deb") in
   *) fail "the package is named $(basename "$deb"), not veldrak_${debversion}_$arch.deb" ;;
 esac
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
-release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
-[ "$release" = "$version" ] || fail "the software centre's newest release is $release, not $version"
-release_day=$(date -u -d "@$(git -C "$root_dir" log -1 --format=%ct)" +%Y-%m-%d)
+release_day=$(sed -n 's/^set(VELDRAK_RELEASE_DATE \([0-9-]*\))$/\1/p' "$root_dir/CMakeLists.txt")
+release=$(grep -o '<release [^>]*>' "$metainfo" | head -n 1)
+[ "$release" = "<release version=\"$version\" date=\"$release_day\">" ] ||
+  fail "the software centre's newest release is $release, not $version of $release_day"
 th=$(zcat "$root/usr/share/man/man6/veldrak.6.gz" | head -n 1)
 [ "$th" = ".TH VELDRAK 6 \"$release_day\" \"Veldrak $version\" \"Games\"" ] ||
-  fail "the man page is not of Veldrak $version, dated $release_day (SOURCE_DATE_EPOCH): $th"
+  fail "the man page is not of Veldrak $version, dated $release_day (the release's day): $th"
 
 # --- the debug symbols ---------------------------------------------------------------
 dbgsym=$(dirname "$deb")/veldrak-dbgsym_${debversion}_$arch.deb

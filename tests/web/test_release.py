@@ -2,6 +2,7 @@
 # two files the very bytes of the native build, and the zip the same files.
 import filecmp
 import os
+import re
 import zipfile
 
 from webtest import DAT, DIST, WAV, Web
@@ -21,6 +22,10 @@ with Web("release") as w:
     zips = [f for f in os.listdir(os.path.dirname(DIST)) if f.endswith("-web.zip")]
     if len(zips) != 1:
         w.fail("beside the folder there is not one zip but %s" % zips)
+    with open(os.path.join(os.path.dirname(__file__), "..", "..", "CMakeLists.txt")) as f:
+        version = re.search(r"^project\(Veldrak VERSION ([0-9.]+)", f.read(), re.M).group(1)
+    if zips != ["veldrak-%s-web.zip" % version]:
+        w.fail("the zip is not named by the release's version %s: %s" % (version, zips))
     with zipfile.ZipFile(os.path.join(os.path.dirname(DIST), zips[0])) as z:
         names = sorted(n[len("veldrak-web/"):] for n in z.namelist() if not n.endswith("/"))
         if names != have:

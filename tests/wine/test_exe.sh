@@ -120,8 +120,10 @@ for f in README.txt LICENSE.txt; do
 done
 echo "exe: README.txt tells how to start, leave and trust it, and the licence, in LICENSE.txt beside it"
 
-# The zip: the folder veldrak/ with the five files, each the same as above.
-ZIP=$(ls "$DIST"/../veldrak-*-windows-x86_64.zip)
+# The zip, named by the release's version: the folder veldrak/ with the five
+# files, each the same as above.
+ZIP=$(cd "$DIST/.." && pwd)/veldrak-$project_version-windows-x86_64.zip
+[ -f "$ZIP" ] || fail "no $(basename "$ZIP") beside the folder: $(ls "$DIST/..")"
 FILES="LICENSE.txt README.txt veldrak.dat veldrak.exe veldrak.wav"
 mkdir "$T/unzip"
 (cd "$T/unzip" && cmake -E tar xf "$ZIP")
