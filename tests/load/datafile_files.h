@@ -96,6 +96,16 @@ std::string EmptyObjects(int n) {
   return objects;
 }
 
+// A nested datafile compressed as one object, unpacking to more than the
+// decoder's 4 KiB buffer: a bitmap, whose pixels are read a byte at a time,
+// then another object, whose sizes come out of what that buffer holds.
+std::string CompressedNested() {
+  std::string inner = Contents(2, Object(DAT_BITMAP, Chunk(BitmapContent(32, 40, 40))) +
+                                      Object(DAT_DATA, Chunk("after the bitmap")));
+  return Unpacked(Contents(2, Object(DAT_FILE, CompressedChunk(inner)) +
+                                  Object(DAT_BITMAP, Chunk(BitmapContent(8, 3, 3)))));
+}
+
 std::string Nested(int levels) {
   std::string deep = Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2))));
   for (int i = 0; i < levels; i++) deep = Contents(1, Object(DAT_FILE, Chunk(deep)));
@@ -150,11 +160,49 @@ std::vector<EdgeCase> DatafileEdges() {
       {"a compressed object's stored size of 0",
        Unpacked(Contents(1, Object(DAT_DATA, Be32(0) + Be32((uint32_t)-3)))),
        "object 0 unpacks to fewer bytes than its 3"},
+      // A plain object's two sizes agree: the library reads the second, the
+      // load the first.
+      {"a plain object's stored size a byte above its size",
+       Unpacked(Contents(1, Object(DAT_DATA, Be32(5) + Be32(4) + "abcd"))),
+       "object 0 says it holds 5 bytes and also 4"},
+      {"a nested object's stored size a byte above its size",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(2, bitmap + Object(DAT_DATA, Be32(5) + Be32(4) + "abcd")))))),
+       "object 0/1 says it holds 5 bytes and also 4"},
+      {"a compressed object's unpacked size of -2147483648",
+       Unpacked(Contents(1, Object(DAT_DATA, Be32(3) + Be32(0x80000000) + std::string("\x00\xED\xF0", 3)))),
+       "object 0 has impossible sizes (3 and -2147483648)"},
+      // Empty things, as the library reads them: no objects, an empty name.
+      {"a datafile of no objects", Unpacked(Contents(0, "")), NULL},
+      {"a datafile of -1 objects", Unpacked(Be32(0xFFFFFFFF)), "the datafile claims -1 objects"},
+      {"a compressed whole file of no objects", PackedWhole(Unpacked(Contents(0, ""))), NULL},
+      {"a nested datafile of no objects", Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(0, ""))))), NULL},
+      {"a nested datafile of 3 bytes", Unpacked(Contents(1, Object(DAT_FILE, Chunk(std::string(3, 0))))),
+       "object 0 is a datafile of only 3 bytes"},
+      {"a compressed nested datafile of no objects",
+       Unpacked(Contents(1, Object(DAT_FILE, CompressedChunk(Contents(0, ""))))), NULL},
+      {"an empty property", Unpacked(Contents(1, Object(DAT_DATA, Chunk("abcd"), Property("NAME", "")))), NULL},
+      {"a property of -1 bytes",
+       Unpacked(Contents(1, Be32(DAT_PROPERTY) + Be32(DAT_NAME) + Be32(0xFFFFFFFF) + Object(DAT_DATA, Chunk("abcd")))),
+       "object 0 has a property of -1 bytes"},
+      // Short reads inside an object are its own, not the file's end.
+      {"a nested object's sizes cut inside its datafile",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(2, bitmap) + Be32(DAT_DATA) + "ab")))),
+       "object 0 ends inside object 0/1"},
+      {"a compressed nested datafile whose stream stops inside its second object",
+       Unpacked(Contents(1, Object(DAT_FILE, [] {
+                           std::string whole = CompressedChunk(Contents(2, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3))) + Object(DAT_DATA, Chunk(std::string(200, 'd')))));
+                           // The stream without its last bytes, the stored size to match.
+                           std::string stream = whole.substr(8, whole.size() - 8 - 10);
+                           return Be32(stream.size()) + whole.substr(4, 4) + stream;
+                         }()))),
+       "object 0 unpacks to fewer bytes than its 270"},
       // Nesting: 15 datafiles within the file's own, not 16.
       {"datafiles nested 15 deep", Nested(15), NULL},
       {"datafiles nested 16 deep", Nested(16), "nests datafiles more than 16 deep"},
       // Bitmaps: at least a pixel each way, at most MaxBitmapSide, and
       // exactly the bytes of their pixels.
+      {"a bitmap of 5 bytes", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 1).substr(0, 5))))),
+       "object 0 is a bitmap of only 5 bytes"},
       {"a bitmap of 1 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 1, 1))))),
        NULL},
       {"a bitmap of 0 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 0, 1))))),
@@ -227,6 +275,17 @@ std::vector<EdgeCase> DatafileEdges() {
   cases.push_back({"a compressed object bringing it to the limit", inner(padding), NULL});
   cases.push_back({"a compressed object bringing it a byte past", inner(padding + 1),
                    "object 0 unpacks to 16777216 bytes, which makes more than the 33554432 bytes the game takes"});
+  // Two compressed objects, each well under the limit: their unpacked bytes
+  // are added up.
+  auto two = [](long padding) {
+    std::string packed = ZerosChunk("", 12L << 20);
+    return Unpacked(Contents(3, Object(DAT_DATA, packed) + Object(DAT_DATA, packed) +
+                                    Object(DAT_DATA, Chunk(std::string(padding, 'p')))));
+  };
+  padding = most - (24L << 20) - 44 - 2 * (long)(ZerosChunk("", 12L << 20).size() - 8);
+  cases.push_back({"two compressed objects bringing it to the limit", two(padding), NULL});
+  cases.push_back({"two compressed objects bringing it a byte past", two(padding + 1),
+                   "object 1 unpacks to 12582912 bytes, which makes more than the 33554432 bytes the game takes"});
   return cases;
 }
 

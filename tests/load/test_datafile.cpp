@@ -135,6 +135,39 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
   }
 }
 
+// The game's load beside the library's own load_datafile, object by object,
+// on valid files of every form; in the test process, so the sanitizers see it.
+TEST_F(DatafileCheck, LoadsAsTheLibraryLoads) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"veldrak.dat", RealDatafile()},
+      {"sampler", Sampler()},
+      {"sampler compressed whole", PackedWhole(Sampler())},
+      {"a compressed nested datafile of a bitmap and more, over 4 KiB", CompressedNested()},
+      {"the same compressed whole", PackedWhole(CompressedNested())},
+      {"a datafile of no objects", Unpacked(Contents(0, ""))},
+      {"a nested datafile of no objects",
+       Unpacked(Contents(2, Object(DAT_FILE, Chunk(Contents(0, ""))) +
+                                Object(DAT_FILE, CompressedChunk(Contents(0, "")))))},
+      {"empty properties", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2)),
+                                                       Property("NAME", "") + Property("ORIG", ""))))},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Write("same.dat", c.bytes);
+    DATAFILE *ours = NULL;
+    char why[256] = "";
+    ASSERT_EQ(OpenDatafile(path.c_str(), &ours, why, sizeof why), FileOk) << why;
+    DATAFILE *theirs = load_datafile(path.c_str());
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(Difference(ours, theirs), "");
+    unload_datafile(ours);
+    unload_datafile(theirs);
+  }
+}
+
 TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
   std::string path = Write("bad.dat", "nonsense");
   DATAFILE *dat = NULL;
