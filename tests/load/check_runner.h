@@ -102,7 +102,7 @@ int CheckWaveBytes(const std::string &bytes, char *why, size_t size) {
 struct EdgeCase {
   std::string name;
   std::string bytes;
-  const char *refusal;  // NULL: it passes and loads
+  const char *refusal;  // the whole phrase; NULL: it passes and loads
 };
 
 // Where two loaded datafiles differ, or "" when every object has the same
@@ -277,9 +277,8 @@ void ExpectEachAtItsEdge(const std::vector<EdgeCase> &cases, Kind kind) {
     int passed = kind == DatafileKind ? CheckDatafileBytes(c.bytes, why, sizeof why)
                                       : CheckWaveBytes(c.bytes, why, sizeof why);
     EXPECT_EQ(passed, c.refusal ? 0 : 1) << c.name << ": " << why;
-    if (c.refusal)
-      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
-                                                 << "\" in \"" << why << "\"";
+    // Word for word: the refusal is what the player reads.
+    if (c.refusal) EXPECT_STREQ(why, c.refusal) << c.name;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
   }

@@ -198,7 +198,8 @@ std::vector<EdgeCase> DatafileEdges() {
        "object 0 unpacks to fewer bytes than its 270"},
       // Nesting: 15 datafiles within the file's own, not 16.
       {"datafiles nested 15 deep", Nested(15), NULL},
-      {"datafiles nested 16 deep", Nested(16), "nests datafiles more than 16 deep"},
+      {"datafiles nested 16 deep", Nested(16),
+       "object 0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0 nests datafiles more than 16 deep"},
       // Bitmaps: at least a pixel each way, at most MaxBitmapSide, and
       // exactly the bytes of their pixels.
       {"a bitmap of 5 bytes", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 1).substr(0, 5))))),
@@ -212,9 +213,9 @@ std::vector<EdgeCase> DatafileEdges() {
       {"a bitmap of 4 x 0 with bytes", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(32, 4, 0) + "abc")))),
        "object 0 is a bitmap of 4 x 0"},
       {"a bitmap a byte short", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3).substr(0, 41))))),
-       "holds 41 bytes where it needs 42"},
+       "object 0 is a bitmap of 32 bits, 4 x 3, but holds 41 bytes where it needs 42"},
       {"a bitmap a byte long", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3) + "x")))),
-       "holds 43 bytes where it needs 42"},
+       "object 0 is a bitmap of 32 bits, 4 x 3, but holds 43 bytes where it needs 42"},
       {"a bitmap 8192 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8192, 1), 8192)))),
        NULL},
       {"a bitmap 8193 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8193, 1), 8193)))),
@@ -250,7 +251,7 @@ std::vector<EdgeCase> DatafileEdges() {
   messages.reserve(std::size(refused));
   for (uint32_t type : refused) {
     std::string id = Be32(type);
-    messages.push_back("object 0 is of type '" + id + "'");
+    messages.push_back("object 0 is of type '" + id + "', which the game's data never holds");
     cases.push_back({"an object of type '" + id + "'", Unpacked(Contents(1, Object(type, Chunk("abcd")))),
                      messages.back().c_str()});
   }
