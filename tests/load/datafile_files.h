@@ -96,12 +96,15 @@ std::string EmptyObjects(int n) {
   return objects;
 }
 
-// A nested datafile compressed as one object, unpacking to more than the
-// decoder's 4 KiB buffer: a bitmap, whose pixels are read a byte at a time,
-// then another object, whose sizes come out of what that buffer holds.
+// A nested datafile compressed as one object, unpacking to more than the 4 KiB
+// that reading a bitmap's pixels a byte at a time unpacks ahead: the next
+// object's sizes then come from what was unpacked ahead, and the rest after.
 std::string CompressedNested() {
-  std::string inner = Contents(2, Object(DAT_BITMAP, Chunk(BitmapContent(32, 40, 40))) +
-                                      Object(DAT_DATA, Chunk("after the bitmap")));
+  std::string data;
+  for (int i = 0; i < 5000; i++) data += (char)(i * 7 + i / 251);
+  std::string inner = Contents(3, Object(DAT_BITMAP, Chunk(BitmapContent(8, 5, 3))) +
+                                      Object(DAT_DATA, Chunk(data)) +
+                                      Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3))));
   return Unpacked(Contents(2, Object(DAT_FILE, CompressedChunk(inner)) +
                                   Object(DAT_BITMAP, Chunk(BitmapContent(8, 3, 3)))));
 }
@@ -160,10 +163,10 @@ std::vector<EdgeCase> DatafileEdges() {
       {"a compressed object's stored size of 0",
        Unpacked(Contents(1, Object(DAT_DATA, Be32(0) + Be32((uint32_t)-3)))),
        "object 0 unpacks to fewer bytes than its 3"},
-      // A plain object's two sizes agree: the library reads the second, the
-      // load the first.
+      // A plain object's two sizes agree: the library reads by the second,
+      // the load by the first, and would take the next object a byte late.
       {"a plain object's stored size a byte above its size",
-       Unpacked(Contents(1, Object(DAT_DATA, Be32(5) + Be32(4) + "abcd"))),
+       Unpacked(Contents(2, Object(DAT_DATA, Be32(5) + Be32(4) + "abcd") + Object(DAT_DATA, Chunk("efgh")))),
        "object 0 says it holds 5 bytes and also 4"},
       {"a nested object's stored size a byte above its size",
        Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(2, bitmap + Object(DAT_DATA, Be32(5) + Be32(4) + "abcd")))))),
