@@ -108,7 +108,8 @@ struct EdgeCase {
 // Where two loaded datafiles differ, or "" when every object has the same
 // type and size and the same pixels or bytes: the game's load beside the
 // library's own load_datafile.
-std::string Difference(const DATAFILE *ours, const DATAFILE *theirs, const std::string &where = "") {
+std::string Difference(const DATAFILE *ours, const DATAFILE *theirs,
+                       const std::string &where = "") {
   for (int i = 0;; i++) {
     std::string at = where + (where.empty() ? "object " : "/") + std::to_string(i);
     if (ours[i].type != theirs[i].type) return at + ": type differs";
@@ -117,8 +118,8 @@ std::string Difference(const DATAFILE *ours, const DATAFILE *theirs, const std::
       return at + ": " + std::to_string(ours[i].size) + " bytes against " +
              std::to_string(theirs[i].size);
     if (ours[i].type == DAT_FILE) {
-      std::string inner = Difference((const DATAFILE *)ours[i].dat,
-                                     (const DATAFILE *)theirs[i].dat, at);
+      std::string inner =
+          Difference((const DATAFILE *)ours[i].dat, (const DATAFILE *)theirs[i].dat, at);
       if (!inner.empty()) return inner;
     } else if (ours[i].type == DAT_BITMAP) {
       BITMAP *a = (BITMAP *)ours[i].dat, *b = (BITMAP *)theirs[i].dat;

@@ -109,6 +109,14 @@ std::string CompressedNested() {
                                   Object(DAT_BITMAP, Chunk(BitmapContent(8, 3, 3)))));
 }
 
+// A datafile compressed as one object, its stream without its last bytes and
+// its stored size to match.
+std::string StreamCut(const std::string &contents, size_t bytes) {
+  std::string whole = CompressedChunk(contents);
+  std::string stream = whole.substr(8, whole.size() - 8 - bytes);
+  return Be32(stream.size()) + whole.substr(4, 4) + stream;
+}
+
 std::string Nested(int levels) {
   std::string deep = Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2))));
   for (int i = 0; i < levels; i++) deep = Contents(1, Object(DAT_FILE, Chunk(deep)));
@@ -120,6 +128,7 @@ std::string Nested(int levels) {
 std::vector<EdgeCase> DatafileEdges() {
   std::string bitmap = Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3)));
   std::string one = Contents(1, bitmap);
+  std::string pair = Contents(2, bitmap + Object(DAT_DATA, Chunk(std::string(200, 'd'))));
   std::vector<EdgeCase> cases = {
       // The window's last 18 bytes are never set before the stream writes
       // them: the first copy may start at 4077, not at 4078.
@@ -166,38 +175,41 @@ std::vector<EdgeCase> DatafileEdges() {
       // A plain object's two sizes agree: the library reads by the second,
       // the load by the first, and would take the next object a byte late.
       {"a plain object's stored size a byte above its size",
-       Unpacked(Contents(2, Object(DAT_DATA, Be32(5) + Be32(4) + "abcd") + Object(DAT_DATA, Chunk("efgh")))),
+       Unpacked(Contents(
+           2, Object(DAT_DATA, Be32(5) + Be32(4) + "abcd") + Object(DAT_DATA, Chunk("efgh")))),
        "object 0 says it holds 5 bytes and also 4"},
       {"a nested object's stored size a byte above its size",
-       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(2, bitmap + Object(DAT_DATA, Be32(5) + Be32(4) + "abcd")))))),
+       Unpacked(Contents(
+           1, Object(DAT_FILE,
+                     Chunk(Contents(2, bitmap + Object(DAT_DATA, Be32(5) + Be32(4) + "abcd")))))),
        "object 0/1 says it holds 5 bytes and also 4"},
       {"a compressed object's unpacked size of -2147483648",
-       Unpacked(Contents(1, Object(DAT_DATA, Be32(3) + Be32(0x80000000) + std::string("\x00\xED\xF0", 3)))),
+       Unpacked(Contents(
+           1, Object(DAT_DATA, Be32(3) + Be32(0x80000000) + std::string("\x00\xED\xF0", 3)))),
        "object 0 has impossible sizes (3 and -2147483648)"},
       // Empty things, as the library reads them: no objects, an empty name.
       {"a datafile of no objects", Unpacked(Contents(0, "")), NULL},
       {"a datafile of -1 objects", Unpacked(Be32(0xFFFFFFFF)), "the datafile claims -1 objects"},
       {"a compressed whole file of no objects", PackedWhole(Unpacked(Contents(0, ""))), NULL},
-      {"a nested datafile of no objects", Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(0, ""))))), NULL},
-      {"a nested datafile of 3 bytes", Unpacked(Contents(1, Object(DAT_FILE, Chunk(std::string(3, 0))))),
+      {"a nested datafile of no objects",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(0, ""))))), NULL},
+      {"a nested datafile of 3 bytes",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(std::string(3, 0))))),
        "object 0 is a datafile of only 3 bytes"},
       {"a compressed nested datafile of no objects",
        Unpacked(Contents(1, Object(DAT_FILE, CompressedChunk(Contents(0, ""))))), NULL},
-      {"an empty property", Unpacked(Contents(1, Object(DAT_DATA, Chunk("abcd"), Property("NAME", "")))), NULL},
+      {"an empty property",
+       Unpacked(Contents(1, Object(DAT_DATA, Chunk("abcd"), Property("NAME", "")))), NULL},
       {"a property of -1 bytes",
-       Unpacked(Contents(1, Be32(DAT_PROPERTY) + Be32(DAT_NAME) + Be32(0xFFFFFFFF) + Object(DAT_DATA, Chunk("abcd")))),
+       Unpacked(Contents(1, Be32(DAT_PROPERTY) + Be32(DAT_NAME) + Be32(0xFFFFFFFF) +
+                                Object(DAT_DATA, Chunk("abcd")))),
        "object 0 has a property of -1 bytes"},
       // Short reads inside an object are its own, not the file's end.
       {"a nested object's sizes cut inside its datafile",
        Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(2, bitmap) + Be32(DAT_DATA) + "ab")))),
        "object 0 ends inside object 0/1"},
       {"a compressed nested datafile whose stream stops inside its second object",
-       Unpacked(Contents(1, Object(DAT_FILE, [] {
-                           std::string whole = CompressedChunk(Contents(2, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3))) + Object(DAT_DATA, Chunk(std::string(200, 'd')))));
-                           // The stream without its last bytes, the stored size to match.
-                           std::string stream = whole.substr(8, whole.size() - 8 - 10);
-                           return Be32(stream.size()) + whole.substr(4, 4) + stream;
-                         }()))),
+       Unpacked(Contents(1, Object(DAT_FILE, StreamCut(pair, 10)))),
        "object 0 unpacks to fewer bytes than its 270"},
       // Nesting: 15 datafiles within the file's own, not 16.
       {"datafiles nested 15 deep", Nested(15), NULL},
@@ -205,7 +217,8 @@ std::vector<EdgeCase> DatafileEdges() {
        "object 0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0 nests datafiles more than 16 deep"},
       // Bitmaps: at least a pixel each way, at most MaxBitmapSide, and
       // exactly the bytes of their pixels.
-      {"a bitmap of 5 bytes", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 1).substr(0, 5))))),
+      {"a bitmap of 5 bytes",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 1).substr(0, 5))))),
        "object 0 is a bitmap of only 5 bytes"},
       {"a bitmap of 1 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 1, 1))))),
        NULL},
@@ -289,7 +302,8 @@ std::vector<EdgeCase> DatafileEdges() {
   padding = most - (24L << 20) - 44 - 2 * (long)(ZerosChunk("", 12L << 20).size() - 8);
   cases.push_back({"two compressed objects bringing it to the limit", two(padding), NULL});
   cases.push_back({"two compressed objects bringing it a byte past", two(padding + 1),
-                   "object 1 unpacks to 12582912 bytes, which makes more than the 33554432 bytes the game takes"});
+                   "object 1 unpacks to 12582912 bytes, which makes more than the 33554432 bytes "
+                   "the game takes"});
   return cases;
 }
 

@@ -154,8 +154,9 @@ TEST_F(DatafileCheck, LoadsAsTheLibraryLoads) {
       {"a nested datafile of no objects",
        Unpacked(Contents(2, Object(DAT_FILE, Chunk(Contents(0, ""))) +
                                 Object(DAT_FILE, CompressedChunk(Contents(0, "")))))},
-      {"empty properties", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2)),
-                                                       Property("NAME", "") + Property("ORIG", ""))))},
+      {"empty properties",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2)),
+                                   Property("NAME", "") + Property("ORIG", ""))))},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -232,11 +233,17 @@ TEST_F(DatafileCheck, RunningOutOfMemorySaysWhichStep) {
     Kind kind;
     std::set<std::string> said;
   } const cases[] = {
-      {"the sampler", Write("memory.dat", Sampler()), DatafileKind,
+      {"the sampler",
+       Write("memory.dat", Sampler()),
+       DatafileKind,
        {memory + "read it", memory + "check it", memory + "load it"}},
-      {"the sampler compressed whole", Write("memory-whole.dat", PackedWhole(Sampler())),
-       DatafileKind, {memory + "read it", memory + "check it", memory + "load it"}},
-      {"veldrak.wav", Write("memory.wav", ReadAll("veldrak.wav")), WaveKind,
+      {"the sampler compressed whole",
+       Write("memory-whole.dat", PackedWhole(Sampler())),
+       DatafileKind,
+       {memory + "read it", memory + "check it", memory + "load it"}},
+      {"veldrak.wav",
+       Write("memory.wav", ReadAll("veldrak.wav")),
+       WaveKind,
        {memory + "read it", memory + "load it"}},
   };
   for (const Case &c : cases) {
