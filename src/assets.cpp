@@ -111,7 +111,9 @@ int LoadAssets(char *message, int size) {
   int count = 0;
   while (data[count].type != DAT_END) count++;
   if (count < PictureCount) {
-    snprintf(text, sizeof text, "%s holds %d objects; the game needs %d.", datafileName, count,
+    char held[32] = "no objects";
+    if (count > 0) snprintf(held, sizeof held, "%d object%s", count, count == 1 ? "" : "s");
+    snprintf(text, sizeof text, "%s holds %s; the game needs %d.", datafileName, held,
              PictureCount);
     return Fail(message, size, text);
   }

@@ -102,12 +102,42 @@ int CheckWaveBytes(const std::string &bytes, char *why, size_t size) {
 struct EdgeCase {
   std::string name;
   std::string bytes;
-  const char *refusal;  // NULL: it passes and loads
+  const char *refusal;  // the whole phrase; NULL: it passes and loads
 };
+
+// Where two loaded datafiles differ, or "" when every object has the same
+// type and size and the same pixels or bytes: the game's load beside the
+// library's own load_datafile.
+std::string Difference(const DATAFILE *ours, const DATAFILE *theirs,
+                       const std::string &where = "") {
+  for (int i = 0;; i++) {
+    std::string at = where + (where.empty() ? "object " : "/") + std::to_string(i);
+    if (ours[i].type != theirs[i].type) return at + ": type differs";
+    if (ours[i].type == DAT_END) return "";
+    if (ours[i].size != theirs[i].size)
+      return at + ": " + std::to_string(ours[i].size) + " bytes against " +
+             std::to_string(theirs[i].size);
+    if (ours[i].type == DAT_FILE) {
+      std::string inner =
+          Difference((const DATAFILE *)ours[i].dat, (const DATAFILE *)theirs[i].dat, at);
+      if (!inner.empty()) return inner;
+    } else if (ours[i].type == DAT_BITMAP) {
+      BITMAP *a = (BITMAP *)ours[i].dat, *b = (BITMAP *)theirs[i].dat;
+      if (a->w != b->w || a->h != b->h || bitmap_color_depth(a) != bitmap_color_depth(b))
+        return at + ": bitmaps of different shapes";
+      for (int y = 0; y < a->h; y++)
+        for (int x = 0; x < a->w; x++)
+          if (getpixel(a, x, y) != getpixel(b, x, y))
+            return at + ": pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+    } else if (ours[i].size && memcmp(ours[i].dat, theirs[i].dat, ours[i].size) != 0) {
+      return at + ": bytes differ";
+    }
+  }
+}
 
 // Running the library on a file in a child process.
 
-enum Outcome { Loaded, Rejected, LoadFailed, Crashed, Hung };
+enum Outcome { Loaded, Rejected, LoadFailed, LoadedOtherwise, Crashed, Hung };
 
 const char *OutcomeName(Outcome o) {
   switch (o) {
@@ -117,6 +147,8 @@ const char *OutcomeName(Outcome o) {
       return "rejected by the check";
     case LoadFailed:
       return "not loaded, though not found damaged";
+    case LoadedOtherwise:
+      return "loaded otherwise than the library's load_datafile loads it";
     case Crashed:
       return "crashed";
     case Hung:
@@ -150,8 +182,15 @@ struct Result {
   SAMPLE *sample = NULL;
   FileFault fault = kind == DatafileKind ? OpenDatafile(path.c_str(), &dat, why, sizeof why)
                                          : OpenWave(path.c_str(), &sample, why, sizeof why);
+  // What passed is safe for the library's own loader, and must come out as it
+  // would: else the check walked other bytes than the load read.
+  bool same = true;
+  if (dat) {
+    DATAFILE *theirs = load_datafile(path.c_str());
+    same = theirs && Difference(dat, theirs).empty();
+  }
   unlink(path.c_str());
-  _exit(fault == FileOk ? 10 : fault == FileDamaged ? 11 : 12);
+  _exit(fault == FileOk ? (same ? 10 : 13) : fault == FileDamaged ? 11 : 12);
 }
 
 double Now() {
@@ -214,6 +253,8 @@ std::vector<Result> RunAll(const std::vector<Job> &jobs, Kind kind) {
         o = Rejected;
       else if (WIFEXITED(status) && WEXITSTATUS(status) == 12)
         o = LoadFailed;
+      else if (WIFEXITED(status) && WEXITSTATUS(status) == 13)
+        o = LoadedOtherwise;
       results[r.job] = {jobs[r.job].description, o};
       running.erase(running.begin() + i);
     }
@@ -237,9 +278,8 @@ void ExpectEachAtItsEdge(const std::vector<EdgeCase> &cases, Kind kind) {
     int passed = kind == DatafileKind ? CheckDatafileBytes(c.bytes, why, sizeof why)
                                       : CheckWaveBytes(c.bytes, why, sizeof why);
     EXPECT_EQ(passed, c.refusal ? 0 : 1) << c.name << ": " << why;
-    if (c.refusal)
-      EXPECT_NE(strstr(why, c.refusal), nullptr) << c.name << ": expected \"" << c.refusal
-                                                 << "\" in \"" << why << "\"";
+    // Word for word: the refusal is what the player reads.
+    if (c.refusal) EXPECT_STREQ(why, c.refusal) << c.name;
     const std::string &bytes = c.bytes;
     jobs.push_back({c.name, [&bytes] { return bytes; }});
   }

@@ -96,6 +96,27 @@ std::string EmptyObjects(int n) {
   return objects;
 }
 
+// A nested datafile compressed as one object, unpacking to more than the 4 KiB
+// that reading a bitmap's pixels a byte at a time unpacks ahead: the next
+// object's sizes then come from what was unpacked ahead, and the rest after.
+std::string CompressedNested() {
+  std::string data;
+  for (int i = 0; i < 5000; i++) data += (char)(i * 7 + i / 251);
+  std::string inner = Contents(3, Object(DAT_BITMAP, Chunk(BitmapContent(8, 5, 3))) +
+                                      Object(DAT_DATA, Chunk(data)) +
+                                      Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3))));
+  return Unpacked(Contents(2, Object(DAT_FILE, CompressedChunk(inner)) +
+                                  Object(DAT_BITMAP, Chunk(BitmapContent(8, 3, 3)))));
+}
+
+// A datafile compressed as one object, its stream without its last bytes and
+// its stored size to match.
+std::string StreamCut(const std::string &contents, size_t bytes) {
+  std::string whole = CompressedChunk(contents);
+  std::string stream = whole.substr(8, whole.size() - 8 - bytes);
+  return Be32(stream.size()) + whole.substr(4, 4) + stream;
+}
+
 std::string Nested(int levels) {
   std::string deep = Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2))));
   for (int i = 0; i < levels; i++) deep = Contents(1, Object(DAT_FILE, Chunk(deep)));
@@ -107,6 +128,7 @@ std::string Nested(int levels) {
 std::vector<EdgeCase> DatafileEdges() {
   std::string bitmap = Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3)));
   std::string one = Contents(1, bitmap);
+  std::string pair = Contents(2, bitmap + Object(DAT_DATA, Chunk(std::string(200, 'd'))));
   std::vector<EdgeCase> cases = {
       // The window's last 18 bytes are never set before the stream writes
       // them: the first copy may start at 4077, not at 4078.
@@ -150,11 +172,54 @@ std::vector<EdgeCase> DatafileEdges() {
       {"a compressed object's stored size of 0",
        Unpacked(Contents(1, Object(DAT_DATA, Be32(0) + Be32((uint32_t)-3)))),
        "object 0 unpacks to fewer bytes than its 3"},
+      // A plain object's two sizes agree: the library reads by the second,
+      // the load by the first, and would take the next object a byte late.
+      {"a plain object's stored size a byte above its size",
+       Unpacked(Contents(
+           2, Object(DAT_DATA, Be32(5) + Be32(4) + "abcd") + Object(DAT_DATA, Chunk("efgh")))),
+       "object 0 says it holds 5 bytes and also 4"},
+      {"a nested object's stored size a byte above its size",
+       Unpacked(Contents(
+           1, Object(DAT_FILE,
+                     Chunk(Contents(2, bitmap + Object(DAT_DATA, Be32(5) + Be32(4) + "abcd")))))),
+       "object 0/1 says it holds 5 bytes and also 4"},
+      {"a compressed object's unpacked size of -2147483648",
+       Unpacked(Contents(
+           1, Object(DAT_DATA, Be32(3) + Be32(0x80000000) + std::string("\x00\xED\xF0", 3)))),
+       "object 0 has impossible sizes (3 and -2147483648)"},
+      // Empty things, as the library reads them: no objects, an empty name.
+      {"a datafile of no objects", Unpacked(Contents(0, "")), NULL},
+      {"a datafile of -1 objects", Unpacked(Be32(0xFFFFFFFF)), "the datafile claims -1 objects"},
+      {"a compressed whole file of no objects", PackedWhole(Unpacked(Contents(0, ""))), NULL},
+      {"a nested datafile of no objects",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(0, ""))))), NULL},
+      {"a nested datafile of 3 bytes",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(std::string(3, 0))))),
+       "object 0 is a datafile of only 3 bytes"},
+      {"a compressed nested datafile of no objects",
+       Unpacked(Contents(1, Object(DAT_FILE, CompressedChunk(Contents(0, ""))))), NULL},
+      {"an empty property",
+       Unpacked(Contents(1, Object(DAT_DATA, Chunk("abcd"), Property("NAME", "")))), NULL},
+      {"a property of -1 bytes",
+       Unpacked(Contents(1, Be32(DAT_PROPERTY) + Be32(DAT_NAME) + Be32(0xFFFFFFFF) +
+                                Object(DAT_DATA, Chunk("abcd")))),
+       "object 0 has a property of -1 bytes"},
+      // Short reads inside an object are its own, not the file's end.
+      {"a nested object's sizes cut inside its datafile",
+       Unpacked(Contents(1, Object(DAT_FILE, Chunk(Contents(2, bitmap) + Be32(DAT_DATA) + "ab")))),
+       "object 0 ends inside object 0/1"},
+      {"a compressed nested datafile whose stream stops inside its second object",
+       Unpacked(Contents(1, Object(DAT_FILE, StreamCut(pair, 10)))),
+       "object 0 unpacks to fewer bytes than its 270"},
       // Nesting: 15 datafiles within the file's own, not 16.
       {"datafiles nested 15 deep", Nested(15), NULL},
-      {"datafiles nested 16 deep", Nested(16), "nests datafiles more than 16 deep"},
+      {"datafiles nested 16 deep", Nested(16),
+       "object 0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0 nests datafiles more than 16 deep"},
       // Bitmaps: at least a pixel each way, at most MaxBitmapSide, and
       // exactly the bytes of their pixels.
+      {"a bitmap of 5 bytes",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 1).substr(0, 5))))),
+       "object 0 is a bitmap of only 5 bytes"},
       {"a bitmap of 1 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 1, 1))))),
        NULL},
       {"a bitmap of 0 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 0, 1))))),
@@ -164,9 +229,9 @@ std::vector<EdgeCase> DatafileEdges() {
       {"a bitmap of 4 x 0 with bytes", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(32, 4, 0) + "abc")))),
        "object 0 is a bitmap of 4 x 0"},
       {"a bitmap a byte short", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3).substr(0, 41))))),
-       "holds 41 bytes where it needs 42"},
+       "object 0 is a bitmap of 32 bits, 4 x 3, but holds 41 bytes where it needs 42"},
       {"a bitmap a byte long", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3) + "x")))),
-       "holds 43 bytes where it needs 42"},
+       "object 0 is a bitmap of 32 bits, 4 x 3, but holds 43 bytes where it needs 42"},
       {"a bitmap 8192 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8192, 1), 8192)))),
        NULL},
       {"a bitmap 8193 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8193, 1), 8193)))),
@@ -202,7 +267,7 @@ std::vector<EdgeCase> DatafileEdges() {
   messages.reserve(std::size(refused));
   for (uint32_t type : refused) {
     std::string id = Be32(type);
-    messages.push_back("object 0 is of type '" + id + "'");
+    messages.push_back("object 0 is of type '" + id + "', which the game's data never holds");
     cases.push_back({"an object of type '" + id + "'", Unpacked(Contents(1, Object(type, Chunk("abcd")))),
                      messages.back().c_str()});
   }
@@ -227,6 +292,18 @@ std::vector<EdgeCase> DatafileEdges() {
   cases.push_back({"a compressed object bringing it to the limit", inner(padding), NULL});
   cases.push_back({"a compressed object bringing it a byte past", inner(padding + 1),
                    "object 0 unpacks to 16777216 bytes, which makes more than the 33554432 bytes the game takes"});
+  // Two compressed objects, each well under the limit: their unpacked bytes
+  // are added up.
+  auto two = [](long padding) {
+    std::string packed = ZerosChunk("", 12L << 20);
+    return Unpacked(Contents(3, Object(DAT_DATA, packed) + Object(DAT_DATA, packed) +
+                                    Object(DAT_DATA, Chunk(std::string(padding, 'p')))));
+  };
+  padding = most - (24L << 20) - 44 - 2 * (long)(ZerosChunk("", 12L << 20).size() - 8);
+  cases.push_back({"two compressed objects bringing it to the limit", two(padding), NULL});
+  cases.push_back({"two compressed objects bringing it a byte past", two(padding + 1),
+                   "object 1 unpacks to 12582912 bytes, which makes more than the 33554432 bytes "
+                   "the game takes"});
   return cases;
 }
 

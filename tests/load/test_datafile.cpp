@@ -1,5 +1,8 @@
 // The datafile's check: intact files pass and load, each rule holds at its
 // edge with the refusal's words, and damaged copies never reach the library.
+#include <set>
+
+#include "alloc_counter.h"
 #include "datafile_files.h"
 
 namespace {
@@ -135,6 +138,40 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
   }
 }
 
+// The game's load beside the library's own load_datafile, object by object,
+// on valid files of every form; in the test process, so the sanitizers see it.
+TEST_F(DatafileCheck, LoadsAsTheLibraryLoads) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"veldrak.dat", RealDatafile()},
+      {"sampler", Sampler()},
+      {"sampler compressed whole", PackedWhole(Sampler())},
+      {"a compressed nested datafile of a bitmap and more, over 4 KiB", CompressedNested()},
+      {"the same compressed whole", PackedWhole(CompressedNested())},
+      {"a datafile of no objects", Unpacked(Contents(0, ""))},
+      {"a nested datafile of no objects",
+       Unpacked(Contents(2, Object(DAT_FILE, Chunk(Contents(0, ""))) +
+                                Object(DAT_FILE, CompressedChunk(Contents(0, "")))))},
+      {"empty properties",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2)),
+                                   Property("NAME", "") + Property("ORIG", ""))))},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = Write("same.dat", c.bytes);
+    DATAFILE *ours = NULL;
+    char why[256] = "";
+    ASSERT_EQ(OpenDatafile(path.c_str(), &ours, why, sizeof why), FileOk) << why;
+    DATAFILE *theirs = load_datafile(path.c_str());
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(Difference(ours, theirs), "");
+    unload_datafile(ours);
+    unload_datafile(theirs);
+  }
+}
+
 TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
   std::string path = Write("bad.dat", "nonsense");
   DATAFILE *dat = NULL;
@@ -147,6 +184,91 @@ TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
   EXPECT_EQ(OpenWave(path.c_str(), &sample, NULL, 0), FileDamaged);
   EXPECT_EQ(dat, nullptr);
   EXPECT_EQ(sample, nullptr);
+}
+
+// What opening a file says in a child whose allocations fail from the from-th
+// on: "loaded", or the fault's number and its phrase.
+std::string SaidWithMemoryGoneFrom(long from, Kind kind, const std::string &path) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(out[0]);
+    alarm(60);
+    char why[256] = "";
+    DATAFILE *dat = NULL;
+    SAMPLE *sample = NULL;
+    alloc_counter::failFrom = from;
+    alloc_counter::Start();
+    FileFault fault = kind == DatafileKind ? OpenDatafile(path.c_str(), &dat, why, sizeof why)
+                                           : OpenWave(path.c_str(), &sample, why, sizeof why);
+    alloc_counter::Stop();
+    std::string said = fault == FileOk ? "loaded" : std::to_string(fault) + ": " + why;
+    _exit(write(out[1], said.data(), said.size()) == (ssize_t)said.size() ? 0 : 1);
+  }
+  close(out[1]);
+  std::string said;
+  char block[256];
+  ssize_t n;
+  while ((n = read(out[0], block, sizeof block)) > 0) said.append(block, n);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  return said;
+}
+
+// Memory that runs out at each allocation of an open in turn, from the first
+// to the last: the phrase says which step it stopped, reading, checking or
+// loading, and each step meets it somewhere.
+TEST_F(DatafileCheck, RunningOutOfMemorySaysWhichStep) {
+#ifdef VELDRAK_ASAN
+  GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";
+#endif
+  const std::string memory = std::to_string(FileNoMemory) + ": there is not enough memory to ";
+  struct Case {
+    const char *name;
+    std::string path;
+    Kind kind;
+    std::set<std::string> said;
+  } const cases[] = {
+      {"the sampler",
+       Write("memory.dat", Sampler()),
+       DatafileKind,
+       {memory + "read it", memory + "check it", memory + "load it"}},
+      {"the sampler compressed whole",
+       Write("memory-whole.dat", PackedWhole(Sampler())),
+       DatafileKind,
+       {memory + "read it", memory + "check it", memory + "load it"}},
+      {"veldrak.wav",
+       Write("memory.wav", ReadAll("veldrak.wav")),
+       WaveKind,
+       {memory + "read it", memory + "load it"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    DATAFILE *dat = NULL;
+    SAMPLE *sample = NULL;
+    alloc_counter::failFrom = 0;
+    alloc_counter::Start();
+    FileFault fault = c.kind == DatafileKind ? OpenDatafile(c.path.c_str(), &dat, NULL, 0)
+                                             : OpenWave(c.path.c_str(), &sample, NULL, 0);
+    alloc_counter::Stop();
+    ASSERT_EQ(fault, FileOk);
+    if (dat) unload_datafile(dat);
+    if (sample) destroy_sample(sample);
+    const long all = alloc_counter::allocations;
+    ASSERT_GT(all, 0);
+    std::set<std::string> seen;
+    for (long from = 1; from <= all; from++) {
+      std::string said = SaidWithMemoryGoneFrom(from, c.kind, c.path);
+      if (!c.said.count(said))
+        ADD_FAILURE() << "memory gone from allocation " << from << " of " << all << ": " << said;
+      seen.insert(said);
+    }
+    EXPECT_EQ(seen, c.said);
+  }
 }
 
 #endif  // !VELDRAK_SWEEP

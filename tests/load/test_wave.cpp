@@ -140,10 +140,10 @@ TEST_F(WaveCheck, EachRuleHoldsAtItsEdge) {
       {"192000 Hz", Wave(1, 1, 192000, 8, Tone(2)), NULL},
       {"192001 Hz", Wave(1, 1, 192001, 8, Tone(2)), "its sample rate is 192001 Hz"},
       {"a 16-bit stereo frame short by a byte", Wave(1, 2, 22050, 16, Tone(3)),
-       "holds 3 bytes, less than one sample frame of 4"},
+       "its data chunk holds 3 bytes, less than one sample frame of 4"},
       {"one 16-bit stereo frame", Wave(1, 2, 22050, 16, Tone(4)), NULL},
       {"a byte past whole frames", Wave(1, 2, 22050, 16, Tone(5)),
-       "data chunk of 5 bytes ends inside a sample frame of 4"},
+       "its data chunk of 5 bytes ends inside a sample frame of 4"},
   };
   ExpectEachAtItsEdge(cases, WaveKind);
 }

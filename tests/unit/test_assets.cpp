@@ -234,6 +234,33 @@ TEST_F(AssetFailures, WrongContentsAreExplained) {
   }
 }
 
+// Too few objects are counted in words: an empty file holds none, and one
+// object is not "1 objects".
+TEST_F(AssetFailures, TooFewObjectsAreCounted) {
+  CopyReal("veldrak.wav");
+  auto be32 = [](uint32_t v) {
+    return std::string{(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
+  };
+  struct Case {
+    int count;
+    const char *message;
+  } const cases[] = {
+      {0, "veldrak.dat holds no objects; the game needs 11."},
+      {1, "veldrak.dat holds 1 object; the game needs 11."},
+      {2, "veldrak.dat holds 2 objects; the game needs 11."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string bytes = "slh.ALL." + be32(c.count);
+    for (int i = 0; i < c.count; i++) bytes += be32(DAT_DATA) + be32(1) + be32(1) + "x";
+    FILE *f = fopen("veldrak.dat", "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+    EXPECT_EQ(Load(), c.message);
+  }
+}
+
 // What the player reads when a file is past one of the game's limits: the
 // file, that it is damaged, and the limit it is past.
 TEST_F(AssetFailures, FilesPastALimitSayWhichLimit) {
