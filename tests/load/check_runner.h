@@ -289,6 +289,19 @@ void ExpectEachAtItsEdge(const std::vector<EdgeCase> &cases, Kind kind) {
         << cases[i].name << ": " << OutcomeName(results[i].outcome);
 }
 
+// Each case refused by the check alone, its words holding the expected phrase:
+// the damage that no rule's edge reaches, told apart by what it says.
+void ExpectRefusedSaying(const std::vector<EdgeCase> &cases, Kind kind) {
+  for (const EdgeCase &c : cases) {
+    char why[256] = "";
+    int passed = kind == DatafileKind ? CheckDatafileBytes(c.bytes, why, sizeof why)
+                                      : CheckWaveBytes(c.bytes, why, sizeof why);
+    EXPECT_EQ(passed, 0) << c.name;
+    EXPECT_NE(strstr(why, c.refusal), nullptr)
+        << c.name << ": expected \"" << c.refusal << "\" in \"" << why << "\"";
+  }
+}
+
 // Lists up to a dozen results whose outcome is not allowed.
 std::string Offenders(const std::vector<Result> &results, std::function<bool(Outcome)> allowed) {
   std::string list;

@@ -49,11 +49,7 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
   packedShort[7] = (char)(packedShort[7] - 1);  // claims one unpacked byte more
   std::string packedLong = Be32(packed.size() - 8 + 1) + packed.substr(4) + "x";
 
-  struct Case {
-    const char *name;
-    std::string bytes;
-    const char *expected;
-  } cases[] = {
+  std::vector<EdgeCase> cases = {
       {"a text file", "Veldrak data\n", "not an Allegro datafile"},
       {"no pack-layer mark", good.substr(4), "not an Allegro datafile"},
       {"wrong datafile mark", "slh.ALL," + good.substr(8), "not an Allegro datafile"},
@@ -130,12 +126,7 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
        PackedWhole(Unpacked(Contents(1, bitmap) + "tail")),
        "the datafile has 4 bytes after its last object"},
   };
-  for (const Case &c : cases) {
-    char why[256] = "";
-    EXPECT_EQ(CheckDatafileBytes(c.bytes, why, sizeof why), 0) << c.name;
-    EXPECT_NE(strstr(why, c.expected), nullptr)
-        << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
-  }
+  ExpectRefusedSaying(cases, DatafileKind);
 }
 
 // The game's load beside the library's own load_datafile, object by object,

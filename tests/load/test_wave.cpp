@@ -39,11 +39,7 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
   std::string good = Wave(1, 1, 22050, 8, Tone(100));
   std::string pair = FormatAndSound(1, 1, 22050, 8, Tone(100));
   std::string fmt16 = Le16(1) + Le16(1) + Le32(22050) + Le32(22050) + Le16(1) + Le16(8);
-  struct Case {
-    const char *name;
-    std::string bytes;
-    const char *expected;
-  } cases[] = {
+  std::vector<EdgeCase> cases = {
       {"not RIFF", "RIFX" + good.substr(4), "not a RIFF WAVE file"},
       {"not WAVE", good.substr(0, 8) + "AVI " + good.substr(12), "not a RIFF WAVE file"},
       {"too short for a header", "RIFF", "not a RIFF WAVE file"},
@@ -88,12 +84,7 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
       {"a second pair too long", Riff(pair + FormatAndSound(1, 2, 1000, 16, Tone(4 * 45000))),
        "it has a second data chunk"},
   };
-  for (const Case &c : cases) {
-    char why[256] = "";
-    EXPECT_EQ(CheckWaveBytes(c.bytes, why, sizeof why), 0) << c.name;
-    EXPECT_NE(strstr(why, c.expected), nullptr)
-        << c.name << ": expected \"" << c.expected << "\" in \"" << why << "\"";
-  }
+  ExpectRefusedSaying(cases, WaveKind);
 }
 
 // What the check walks must be what the library keeps: the last fmt chunk
