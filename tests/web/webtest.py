@@ -84,6 +84,78 @@ class Server:
         self.proc = None
 
 
+class ControlledServer:
+    """The folder served from this process, where a test can hold a file's
+    answer back until release(), or spoil it: answer a status instead, or
+    break the connection off halfway through its body."""
+
+    def __init__(self, folder, log):
+        import http.server
+        import threading
+
+        self.folder = folder
+        self.log = log
+        self.held = {}      # path: threading.Event set to let it through
+        self.spoiled = {}   # path: an HTTP status, or "broken"
+        self.asked = set()
+        outer = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=outer.folder, **kwargs)
+
+            def log_message(self, fmt, *args):
+                outer.log.write("%s\n" % (fmt % args))
+                outer.log.flush()
+
+            def do_GET(self):
+                path = self.path.split("?")[0].lstrip("/")
+                outer.asked.add(path)
+                gate = outer.held.get(path)
+                if gate is not None:
+                    gate.wait(LIMIT * 2)
+                how = outer.spoiled.get(path)
+                if how == "broken":
+                    with open(os.path.join(outer.folder, path), "rb") as f:
+                        data = f.read()
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(len(data)))
+                    self.end_headers()
+                    self.wfile.write(data[: len(data) // 2])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
+                if how is not None:
+                    self.send_error(how)
+                    return
+                super().do_GET()
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+
+    def hold(self, path):
+        import threading
+
+        self.held[path] = threading.Event()
+
+    def release(self, path):
+        self.held.pop(path).set()
+
+    def spoil(self, path, how):
+        self.spoiled[path] = how
+
+    def start(self):
+        self.thread.start()
+
+    def stop(self):
+        for gate in list(self.held.values()):
+            gate.set()
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
 # Collects the page's sound from its audio graph: a worklet of the test's own
 # fed by the page's output node records what the page plays, as unsigned
 # 16-bit stereo, the format of the library's ALSA output that refpic reads.
@@ -154,14 +226,15 @@ return btoa(text);
 
 
 class Web:
-    def __init__(self, name, folder=None, width=1000, height=500):
+    def __init__(self, name, folder=None, width=1000, height=500, controlled=False):
         self.name = name
         self.folder = folder or DIST
         self.size = (width, height)
         self.failed = False
         self.t = tempfile.mkdtemp(prefix="veldrak-web-%s." % name)
         self.serverlog = open(os.path.join(self.t, "server.log"), "w")
-        self.server = Server(self.folder, self.serverlog)
+        # controlled: a server whose answers the test can hold back or spoil.
+        self.server = (ControlledServer if controlled else Server)(self.folder, self.serverlog)
         self.driver = None
         self.capture = os.path.join(self.t, "capture.raw")
         self.refs = {}
@@ -235,6 +308,10 @@ class Web:
 
     def open(self, path=""):
         self.driver.get(self.url(path))
+
+    def before_scripts(self, script):
+        """SCRIPT runs in every page this browser opens from now on, before the page's own."""
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=script)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
