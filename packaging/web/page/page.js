@@ -105,11 +105,15 @@
       ch = h / n;
     }
     scale = cw / dpr / w;
-    canvas.style.width = cw / dpr + "px";
-    canvas.style.height = ch / dpr + "px";
-    // Placed on whole device pixels: between them the browser smooths the picture.
-    canvas.style.left = Math.max(0, Math.floor((dw - cw) / 2)) / dpr + "px";
-    canvas.style.top = Math.max(0, Math.floor((dh - ch) / 2)) / dpr + "px";
+    // Placed and sized by a transform, whose numbers are exact where layout
+    // keeps sizes in 1/64 px (800 device pixels at dpr 3 would come out as
+    // 799.97, resampled); on whole device pixels, since between them the
+    // browser smooths the picture.
+    const left = Math.max(0, Math.floor((dw - cw) / 2)) / dpr;
+    const top = Math.max(0, Math.floor((dh - ch) / 2)) / dpr;
+    canvas.style.width = w + "px";
+    canvas.style.height = h + "px";
+    canvas.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
     turn.hidden = !(screen && scale < 0.5 && vh > vw);
     applyCursor();
   }
