@@ -19,9 +19,16 @@ FAULTS = [
     ("a damaged wasm", None, "veldrak.wasm", "veldrak.wasm is damaged"),
 ]
 
-REFUSED = """
+# Storage refused, as browsers refuse it: the worker's door itself barred, or
+# the registration turned down.
+REFUSED = [
+    ("no worker allowed", """
 Object.defineProperty(Navigator.prototype, 'serviceWorker', { configurable: true,
-  get() { throw new DOMException('The user denied permission to use Service Worker.', 'SecurityError'); } });"""
+  get() { throw new DOMException('The user denied permission to use Service Worker.', 'SecurityError'); } });"""),
+    ("registration refused", """
+ServiceWorkerContainer.prototype.register = function () {
+  return Promise.reject(new DOMException('Storage is not available here.', 'SecurityError')); };"""),
+]
 
 failures = 0
 for what, script, cut, words in FAULTS:
@@ -53,22 +60,23 @@ for what, script, cut, words in FAULTS:
         failures += 1
     shutil.rmtree(scratch, ignore_errors=True)
 
-try:
-    with Web("page-faults") as w:
-        w.ref("mainmenu", "mainmenu")
-        w.ref("prologue", "prologue")
-        w.before_scripts(REFUSED)
-        w.open()
-        w.wait_shows("mainmenu")
-        text = w.wait("the notice of storage refused", lambda: w.js(
-            "const n = document.querySelector('#notices [role=status]'); return n && n.textContent"))
-        if "offline" not in text:
-            w.fail("storage refused: the notice reads %r" % text)
-        w.js("document.querySelector('#notices [role=status] button').click()")
-        w.wait("the notice dismissed", lambda: w.js("return !document.querySelector('#notices [role=status]')"))
-        w.click(400, 128)
-        w.wait_shows("prologue")
-        w.log("storage refused: %r, dismissed, and the game plays" % text)
-except SystemExit:
-    failures += 1
+for what, script in REFUSED:
+    try:
+        with Web("page-faults") as w:
+            w.ref("mainmenu", "mainmenu")
+            w.ref("prologue", "prologue")
+            w.before_scripts(script)
+            w.open()
+            w.wait_shows("mainmenu")
+            text = w.wait("the notice of storage refused (%s)" % what, lambda: w.js(
+                "const n = document.querySelector('#notices [role=status]'); return n && n.textContent"))
+            if "offline" not in text:
+                w.fail("%s: the notice reads %r" % (what, text))
+            w.js("document.querySelector('#notices [role=status] button').click()")
+            w.wait("the notice dismissed", lambda: w.js("return !document.querySelector('#notices [role=status]')"))
+            w.click(400, 128)
+            w.wait_shows("prologue")
+            w.log("%s: %r, dismissed, and the game plays" % (what, text))
+    except SystemExit:
+        failures += 1
 raise SystemExit(1 if failures else 0)
