@@ -20,6 +20,6 @@ with Web("first-tap") as w:
     if before == "running":
         w.fail("the sound runs before any press: this browser does not hold it back, and the test shows nothing")
     w.tap(10, 10)
-    w.wait("the sound to run after the first tap", lambda: w.js(STATE) == "running", limit=15)
+    w.wait("the sound to run after the first tap", lambda: w.js(STATE) == "running")
     w.wait_shows("mainmenu")
     w.log("the sound was %s before the first tap and runs after it" % (before or "not made"))

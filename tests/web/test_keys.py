@@ -50,7 +50,7 @@ with Web("keys") as w:
 
     w.js("document.getElementById('screen').focus()")
     send(w, "Tab", "Tab", 9)
-    w.wait("Tab to move the focus to the full-screen button", lambda: focused(w) == "fullscreen", limit=10)
+    w.wait("Tab to move the focus to the full-screen button", lambda: focused(w) == "fullscreen")
     w.key("Escape", 27)
     w.wait_rests(30)
     w.wait("the game still in play after Escape on the button", w.field_shown)

@@ -80,9 +80,7 @@ with Web("screens") as w:
             b = w.js(BOX)
             return b if abs(b[2] - cw_want) < 0.05 else None
         try:
-            box = w.wait("the picture's new size", settled, limit=10)
-        except SystemExit:
-            raise
+            box = w.wait("the picture's new size", settled)
         except Exception:
             box = w.js(BOX)
             w.fail("%s: the picture is %gx%g CSS px, where %d device pixels per game pixel are %g"
