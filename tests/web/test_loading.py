@@ -2,8 +2,9 @@
 # own markup, painted while the program is still on its way (the wasm and
 # veldrak.js held back by the server), and the bar has moved with the files
 # that did arrive; let through, the game starts and the loading view goes.
-# A download that fails is named on the page with a word to reload, and
-# nothing of the game runs behind it.
+# A datafile the host sends gzip-encoded is unpacked once. A download that
+# fails is named on the page with a word to reload, and nothing of the game
+# runs behind it.
 import time
 
 from webtest import Web
@@ -38,6 +39,15 @@ with Web("loading", controlled=True) as w:
     if view["shown"] or view["bar"] != 100:
         w.fail("with the game on, the loading view is %s" % view)
     w.log("let through: the main menu, the bar at 100 %, the loading view gone")
+
+# A host that sends veldrak.dat.gz as gzip-encoded: the browser unpacks it
+# on the way, and the page takes it as it comes.
+with Web("loading-encoded", controlled=True) as w:
+    w.ref("mainmenu", "mainmenu")
+    w.server.spoil("veldrak.dat.gz", "encoded")
+    w.open()
+    w.wait_shows("mainmenu")
+    w.log("veldrak.dat.gz sent gzip-encoded: unpacked once, the main menu")
 
 # (the file, what the server does, words the page must say)
 FAILURES = [

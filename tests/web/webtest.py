@@ -130,8 +130,9 @@ class Server:
 
 class ControlledServer:
     """The folder served from this process, where a test can hold a file's
-    answer back until release(), or spoil it: answer a status instead, or
-    break the connection off halfway through its body."""
+    answer back until release(), or spoil it: answer a status instead, break
+    the connection off halfway through its body, or send it labelled as
+    gzip-encoded ("encoded")."""
 
     def __init__(self, folder, log):
         import http.server
@@ -168,6 +169,17 @@ class ControlledServer:
                     self.wfile.write(data[: len(data) // 2])
                     self.wfile.flush()
                     self.close_connection = True
+                    return
+                if how == "encoded":
+                    # As hosts that label .gz files as gzip-encoded send them.
+                    with open(os.path.join(outer.folder, path), "rb") as f:
+                        data = f.read()
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Encoding", "gzip")
+                    self.send_header("Content-Length", str(len(data)))
+                    self.end_headers()
+                    self.wfile.write(data)
                     return
                 if how is not None:
                     self.send_error(how)

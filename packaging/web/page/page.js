@@ -472,7 +472,10 @@
   async function gameFile(file) {
     const bytes = await download(file.path, true);
     if (bytes === null) return null;
-    return file.gzip ? gunzip(bytes, file) : bytes;
+    // A host that labels .gz files Content-Encoding: gzip has the browser
+    // unpack it already: no gzip header, nothing left to unpack.
+    const packed = bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+    return file.gzip && packed ? gunzip(bytes, file) : bytes;
   }
 
   function whenFaulted(e) {
