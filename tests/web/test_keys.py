@@ -3,9 +3,9 @@
 # bar, bookmark, save, focus and scrolling keys reach the browser as on any
 # page (a headless browser has no menus to act on them: their default is
 # left to it, which is all a page can do); Tab moves the focus from the game
-# to the page's own controls, and a key pressed there never reaches the game:
-# Escape on the full-screen button leaves the game in play, on the game it
-# ends it.
+# to the page's own controls, and a press there never reaches the game:
+# Escape on the full-screen button and the button's click leave the game in
+# play (the click makes the page full screen), Escape on the game ends it.
 from webtest import Web
 
 # (key, DOM code, key code, modifiers: 1 Alt, 2 Ctrl)
@@ -55,6 +55,18 @@ with Web("keys") as w:
     w.wait_rests(30)
     w.wait("the game still in play after Escape on the button", w.field_shown)
     w.log("Tab moves the focus to the full-screen button; Escape there leaves the game alone")
+
+    # The button's own click makes the page full screen and no press of the game.
+    x, y = w.js("const r = document.getElementById('fullscreen').getBoundingClientRect();"
+                "return [r.left + r.width / 2, r.top + r.height / 2]")
+    for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
+        w.cdp("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=buttons, clickCount=1)
+    w.wait("the page full screen", lambda: w.js("return document.fullscreenElement === document.documentElement"))
+    w.wait_rests(60)
+    w.wait("the game still in play after the button's click", w.field_shown)
+    w.js("document.exitFullscreen()")
+    w.wait("full screen left", lambda: w.js("return !document.fullscreenElement"))
+    w.log("the full-screen button's click: full screen, and the game did not see it")
 
     w.js("window.__keys = []; document.getElementById('screen').focus()")
     w.key("Escape", 27)
