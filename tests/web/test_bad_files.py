@@ -1,8 +1,10 @@
 # A game file that is missing or damaged, or sound that cannot start, gives
 # the page the game's own message, the text the library's message box shows
-# natively, in place of the game: never a blank or a hung page. The folder a
+# natively, in place of the game (a packed file that does not unpack, the
+# page's own): never a blank or a hung page. The folder a
 # missing file was looked for in is the page's own, where it puts what it
 # fetched.
+import gzip
 import os
 import shutil
 import tempfile
@@ -12,26 +14,33 @@ from webtest import DIST, Web
 
 # (what, file to leave out or damage, how, the message, exact or its start)
 CASES = [
-    ("veldrak.dat missing", "veldrak.dat", "missing", "Cannot read veldrak.dat: No such file or directory. The game looked for it in /.", True),
-    ("veldrak.dat damaged", "veldrak.dat", "damaged", "veldrak.dat is damaged: ", False),
+    ("veldrak.dat missing", "veldrak.dat.gz", "missing", "Cannot read veldrak.dat: No such file or directory. The game looked for it in /.", True),
+    ("veldrak.dat damaged", "veldrak.dat.gz", "damaged inside", "veldrak.dat is damaged: ", False),
+    ("veldrak.dat.gz cut short", "veldrak.dat.gz", "cut short", "veldrak.dat is damaged: veldrak.dat.gz does not unpack.", False),
     ("veldrak.wav missing", "veldrak.wav", "missing", "Cannot read veldrak.wav: No such file or directory. The game looked for it in /.", True),
-    ("veldrak.wav damaged", "veldrak.wav", "damaged", "veldrak.wav is damaged: ", False),
+    ("veldrak.wav damaged", "veldrak.wav", "cut short", "veldrak.wav is damaged: ", False),
     ("the sound's worklet missing", "audio.js", "missing", "Error initializing sound system", True),
 ]
 
 
 def folder_for(root, name, how):
-    """The release folder with one file left out or cut short."""
+    """The release folder with one file left out or cut short (inside its
+    compression, for a damaged file that still unpacks)."""
     os.makedirs(root)
     for f in os.listdir(DIST):
         if f != name:
             os.symlink(os.path.join(DIST, f), os.path.join(root, f))
-    if how == "damaged":
+    if how != "missing":
         with open(os.path.join(DIST, name), "rb") as f:
             data = f.read()
         # Cut short in the middle: every structure check reads past the end.
+        if how == "damaged inside":
+            data = gzip.decompress(data)
+            data = gzip.compress(data[: len(data) // 2])
+        else:
+            data = data[: len(data) // 2]
         with open(os.path.join(root, name), "wb") as f:
-            f.write(data[: len(data) // 2])
+            f.write(data)
     return root
 
 

@@ -1,13 +1,15 @@
 # The release folder and its zip: every file a static host needs, the game's
-# two files the very bytes of the native build, and the zip the same files.
+# two files the very bytes of the native build (the datafile once unpacked),
+# and the zip the same files.
 import filecmp
+import gzip
 import os
 import re
 import zipfile
 
 from webtest import DAT, DIST, WAV, Web
 
-NEEDED = ["index.html", "page.js", "audio.js", "veldrak.js", "veldrak.wasm", "veldrak.dat", "veldrak.wav",
+NEEDED = ["index.html", "page.js", "audio.js", "veldrak.js", "veldrak.wasm", "veldrak.dat.gz", "veldrak.wav",
           "veldrak.png", "icon-128.png", "icon-256.png", "manifest.webmanifest", "sw.js", "LICENSE.txt",
           "ALLEGRO-LICENSE.txt"]
 
@@ -16,9 +18,13 @@ with Web("release") as w:
     missing = [f for f in NEEDED if f not in have]
     if missing:
         w.fail("the release folder lacks %s" % missing)
-    for mine, native in (("veldrak.dat", DAT), ("veldrak.wav", WAV)):
-        if not filecmp.cmp(os.path.join(DIST, mine), native, shallow=False):
-            w.fail("the release's %s is not the native build's" % mine)
+    if not filecmp.cmp(os.path.join(DIST, "veldrak.wav"), WAV, shallow=False):
+        w.fail("the release's veldrak.wav is not the native build's")
+    with gzip.open(os.path.join(DIST, "veldrak.dat.gz")) as packed, open(DAT, "rb") as native:
+        if packed.read() != native.read():
+            w.fail("the release's veldrak.dat.gz does not unpack to the native build's veldrak.dat")
+    if "veldrak.dat" in have:
+        w.fail("the release holds the datafile unpacked as well")
     zips = [f for f in os.listdir(os.path.dirname(DIST)) if f.endswith("-web.zip")]
     if len(zips) != 1:
         w.fail("beside the folder there is not one zip but %s" % zips)

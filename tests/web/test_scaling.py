@@ -7,56 +7,11 @@
 # pixel 320 leaves the main menu as it is and one on 321 opens the prologue.
 import base64
 import re
-import struct
-import time
-import zlib
 
-from webtest import Web
+from webtest import Web, png_rgb
 
 # (the scale, the viewport): each just big enough, and one a pixel too narrow for 2x.
 SIZES = [(1, 800, 344), (2, 1700, 720), (3, 2400, 984), (1, 1599, 900)]
-
-
-def png_rgb(data, alpha=False):
-    """Width, height and RGB (or RGBA) rows of a PNG as Chromium writes them."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    at, idat, w, h, kind = 8, b"", 0, 0, 0
-    while at < len(data):
-        n, tag = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + n]
-        if tag == b"IHDR":
-            w, h, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and kind in (2, 6) and interlace == 0
-        elif tag == b"IDAT":
-            idat += body
-        at += 12 + n
-    bpp = 3 if kind == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    if alpha:
-        return w, h, [r if bpp == 4 else bytes(v for j in range(0, len(r), 3) for v in r[j:j + 3] + b"\xff")
-                      for r in rows]
-    return w, h, [bytes(r[i] for j in range(0, len(r), bpp) for i in (j, j + 1, j + 2)) for r in rows]
 
 
 def check_cursor(w, scale):

@@ -19,10 +19,12 @@ import base64
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -42,6 +44,48 @@ SOUND_SLACK = 5  # per cent a captured sound may outlast its play
 
 class Failed(Exception):
     pass
+
+
+def png_rgb(data, alpha=False):
+    """Width, height and RGB (or RGBA) rows of a PNG as Chromium writes them."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat, w, h, kind = 8, b"", 0, 0, 0
+    while at < len(data):
+        n, tag = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + n]
+        if tag == b"IHDR":
+            w, h, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and kind in (2, 6) and interlace == 0
+        elif tag == b"IDAT":
+            idat += body
+        at += 12 + n
+    bpp = 3 if kind == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    if alpha:
+        return w, h, [r if bpp == 4 else bytes(v for j in range(0, len(r), 3) for v in r[j:j + 3] + b"\xff")
+                      for r in rows]
+    return w, h, [bytes(r[i] for j in range(0, len(r), bpp) for i in (j, j + 1, j + 2)) for r in rows]
 
 
 def free_port():
@@ -82,6 +126,90 @@ class Server:
                 self.proc.kill()
                 self.proc.wait()
         self.proc = None
+
+
+class ControlledServer:
+    """The folder served from this process, where a test can hold a file's
+    answer back until release(), or spoil it: answer a status instead, break
+    the connection off halfway through its body, or send it labelled as
+    gzip-encoded ("encoded")."""
+
+    def __init__(self, folder, log):
+        import http.server
+        import threading
+
+        self.folder = folder
+        self.log = log
+        self.held = {}      # path: threading.Event set to let it through
+        self.spoiled = {}   # path: an HTTP status, or "broken"
+        self.asked = set()
+        outer = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=outer.folder, **kwargs)
+
+            def log_message(self, fmt, *args):
+                outer.log.write("%s\n" % (fmt % args))
+                outer.log.flush()
+
+            def do_GET(self):
+                path = self.path.split("?")[0].lstrip("/")
+                outer.asked.add(path)
+                gate = outer.held.get(path)
+                if gate is not None:
+                    gate.wait(LIMIT * 2)
+                how = outer.spoiled.get(path)
+                if how == "broken":
+                    with open(os.path.join(outer.folder, path), "rb") as f:
+                        data = f.read()
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(len(data)))
+                    self.end_headers()
+                    self.wfile.write(data[: len(data) // 2])
+                    self.wfile.flush()
+                    self.close_connection = True
+                    return
+                if how == "encoded":
+                    # As hosts that label .gz files as gzip-encoded send them.
+                    with open(os.path.join(outer.folder, path), "rb") as f:
+                        data = f.read()
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Encoding", "gzip")
+                    self.send_header("Content-Length", str(len(data)))
+                    self.end_headers()
+                    self.wfile.write(data)
+                    return
+                if how is not None:
+                    self.send_error(how)
+                    return
+                super().do_GET()
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+
+    def hold(self, path):
+        import threading
+
+        self.held[path] = threading.Event()
+
+    def release(self, path):
+        self.held.pop(path).set()
+
+    def spoil(self, path, how):
+        self.spoiled[path] = how
+
+    def start(self):
+        self.thread.start()
+
+    def stop(self):
+        for gate in list(self.held.values()):
+            gate.set()
+        self.httpd.shutdown()
+        self.httpd.server_close()
 
 
 # Collects the page's sound from its audio graph: a worklet of the test's own
@@ -154,14 +282,15 @@ return btoa(text);
 
 
 class Web:
-    def __init__(self, name, folder=None, width=1000, height=500):
+    def __init__(self, name, folder=None, width=1000, height=500, controlled=False):
         self.name = name
         self.folder = folder or DIST
         self.size = (width, height)
         self.failed = False
         self.t = tempfile.mkdtemp(prefix="veldrak-web-%s." % name)
         self.serverlog = open(os.path.join(self.t, "server.log"), "w")
-        self.server = Server(self.folder, self.serverlog)
+        # controlled: a server whose answers the test can hold back or spoil.
+        self.server = (ControlledServer if controlled else Server)(self.folder, self.serverlog)
         self.driver = None
         self.capture = os.path.join(self.t, "capture.raw")
         self.refs = {}
@@ -235,6 +364,10 @@ class Web:
 
     def open(self, path=""):
         self.driver.get(self.url(path))
+
+    def before_scripts(self, script):
+        """SCRIPT runs in every page this browser opens from now on, before the page's own."""
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=script)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)

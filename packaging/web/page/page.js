@@ -1,20 +1,35 @@
-// The web build's page: it fetches the game's two files into the program's
-// file system, starts the program, shows its screen on the canvas at the
-// largest whole scale that fits the window, turns the page's pointer, touch
-// and key events into the library's input, plays the mixer's output through
-// an AudioWorklet, and shows the library's messages and the end of the game.
+// The web build's page: it downloads the program and the game's two files
+// with a progress bar, unpacks the datafile, starts the program, shows its
+// screen on the canvas in whole device pixels per game pixel, turns the page's
+// pointer, touch and key events into the library's input, plays the mixer's
+// output through an AudioWorklet, and shows the library's messages, the end of
+// the game and the page's own faults.
 // The other half of each driver is in packaging/web/src/.
 "use strict";
 
 (function () {
-  const GAME_FILES = ["veldrak.dat", "veldrak.wav"];
-  const FOOTER = 24;              // the licence line under the stage
+  // Each game file as it lies in the folder; the datafile is gzipped on disk
+  // so that a host that compresses nothing still serves a small visit.
+  const GAME_FILES = [
+    { name: "veldrak.dat", path: "veldrak.dat.gz", gzip: true },
+    { name: "veldrak.wav", path: "veldrak.wav", gzip: false },
+  ];
   const MAX_CURSOR = 128;         // browsers ignore larger cursor pictures
+  const GAME_W = 800, GAME_H = 320;
+  // Below 1x only shrinks that keep both sides whole (divisors of 160).
+  const SHRINKS = [2, 4, 5, 8, 10, 16, 20, 32, 40, 80, 160];
 
   const canvas = document.getElementById("screen");
   const note = document.getElementById("note");
   const noteText = document.getElementById("note-text");
   const again = document.getElementById("again");
+  const loading = document.getElementById("loading");
+  const bar = document.getElementById("bar");
+  const barFill = document.getElementById("bar-fill");
+  const footer = document.querySelector("footer");
+  const notices = document.getElementById("notices");
+  const turn = document.getElementById("turn");
+  const fullscreen = document.getElementById("fullscreen");
   const context2d = canvas.getContext("2d", { alpha: false });
 
   let screen = null;              // { pixels, w, h, image }
@@ -32,30 +47,89 @@
     again.hidden = !withAgain;
     note.hidden = false;
     canvas.hidden = true;
+    loading.hidden = true;
     if (withAgain) again.focus();
+  }
+
+  // A fault of the page's own, before or instead of the game: nothing of the
+  // game runs after it.
+  let faulted = false;
+  function fault(text) {
+    if (faulted) return;
+    faulted = true;
+    over = true;
+    showNote(text, false);
+  }
+
+  // A small notice over the page that leaves the game playable.
+  function notice(text) {
+    const item = document.createElement("div");
+    item.setAttribute("role", "status");
+    const words = document.createElement("span");
+    words.textContent = text;
+    const close = document.createElement("button");
+    close.type = "button";
+    close.textContent = "Dismiss";
+    close.addEventListener("click", () => item.remove());
+    item.append(words, close);
+    notices.append(item);
+    return item;
   }
 
   again.addEventListener("click", () => location.reload());
 
   // --- the screen -------------------------------------------------------------
 
+  // The picture in whole device pixels per game pixel, the largest that fits
+  // the visual viewport above the licence line; a screen too small even for
+  // one device pixel per game pixel gets the smallest even shrink that fits.
   function fit() {
-    const w = screen ? screen.w : canvas.width;
-    const h = screen ? screen.h : canvas.height;
-    const fits = Math.min(window.innerWidth / w, (window.innerHeight - FOOTER) / h);
-    // A whole scale, crisp; only a window too small even for 1x (a phone)
-    // gets the picture shrunk to fit.
-    const s = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.25);
-    scale = s;
-    const cw = Math.round(w * s), ch = Math.round(h * s);
-    canvas.style.width = cw + "px";
-    canvas.style.height = ch + "px";
-    // Centred on whole pixels: at half a pixel the browser smooths the picture.
-    canvas.style.left = Math.max(0, Math.floor((window.innerWidth - cw) / 2)) + "px";
-    canvas.style.top = Math.max(0, Math.floor((window.innerHeight - FOOTER - ch) / 2)) + "px";
+    const w = screen ? screen.w : GAME_W;
+    const h = screen ? screen.h : GAME_H;
+    const vv = window.visualViewport;
+    // Unzoomed sizes: a pinch zoom is the player's own and moves nothing.
+    const vw = vv ? vv.width * vv.scale : window.innerWidth;
+    const vh = vv ? vv.height * vv.scale : window.innerHeight;
+    const below = footer.getBoundingClientRect().height;
+    document.documentElement.style.setProperty("--footer", below + "px");
+    const dpr = window.devicePixelRatio || 1;
+    const dw = Math.floor(vw * dpr), dh = Math.floor(Math.max(0, vh - below) * dpr);
+    const k = Math.min(Math.floor(dw / w), Math.floor(dh / h));
+    let cw, ch;
+    if (k >= 1) {
+      cw = w * k;
+      ch = h * k;
+    } else {
+      const n = SHRINKS.find((d) => w / d <= dw && h / d <= dh) || SHRINKS[SHRINKS.length - 1];
+      cw = w / n;
+      ch = h / n;
+    }
+    scale = cw / dpr / w;
+    // Placed and sized by a transform, whose numbers are exact where layout
+    // keeps sizes in 1/64 px (800 device pixels at dpr 3 would come out as
+    // 799.97, resampled); on whole device pixels, since between them the
+    // browser smooths the picture.
+    const left = Math.max(0, Math.floor((dw - cw) / 2)) / dpr;
+    const top = Math.max(0, Math.floor((dh - ch) / 2)) / dpr;
+    canvas.style.width = w + "px";
+    canvas.style.height = h + "px";
+    canvas.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
+    turn.hidden = !(screen && scale < 0.5 && vh > vw);
     applyCursor();
   }
   window.addEventListener("resize", fit);
+  window.addEventListener("orientationchange", fit);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
+  // A change of display scaling (a window moved to another screen) fires no resize.
+  (function watchDpr() {
+    const query = matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    const again = () => {
+      query.removeEventListener("change", again);
+      fit();
+      watchDpr();
+    };
+    query.addEventListener("change", again);
+  })();
 
   // The program's screen as the canvas's pixels: the library keeps 0xAARRGGBB
   // words with alpha 0 in its pictures, the canvas takes R, G, B, A bytes.
@@ -116,19 +190,29 @@
   }
 
   function call(name, ...args) {
-    const f = Module["_" + name];
-    return over || !f || !Module.calledRun ? 0 : f(...args);
+    const program = window.Module;
+    const f = program && program["_" + name];
+    return over || !f || !program.calledRun ? 0 : f(...args);
   }
 
   // The library's button numbers: left 0, right 1, middle 2.
   const BUTTONS = { 0: 0, 2: 1, 1: 2 };
 
+  // Browsers grant sound to a press at different moments (Chromium at a
+  // touch's end, not its start), so every kind of press offers it.
+  function gesture() {
+    if (window.veldrakSound) window.veldrakSound.gesture();
+    else startSound();
+  }
+  for (const kind of ["pointerdown", "pointerup", "touchend", "click", "keydown"]) {
+    window.addEventListener(kind, gesture, { capture: true, passive: true });
+  }
+
   canvas.addEventListener("pointermove", (event) => {
     call("web_pointer_moved", ...gamePoint(event));
-  });
+  }, { passive: true });
   canvas.addEventListener("pointerdown", (event) => {
-    startSound();
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
     // A tap is the left button, where it lands.
     const button = event.pointerType === "mouse" ? BUTTONS[event.button] : 0;
     if (button === undefined) return;
@@ -152,19 +236,46 @@
   canvas.addEventListener("pointercancel", pointerUp);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
+  // Keys pressed on the page's own controls are theirs, not the game's.
+  function forGame(event) {
+    const t = event.target;
+    return t === canvas || t === document.body || t === document.documentElement || t === window;
+  }
+  // The game reads Escape only: every other key keeps its browser meaning
+  // (reload, find, focus, scrolling) while the game still hears it.
+  const TAKEN = new Set([27]);
   window.addEventListener("keydown", (event) => {
-    startSound();
+    if (!forGame(event)) return;
     // A repeat is a press of a key already down, which the driver ignores.
-    if (call("web_key", event.keyCode, 1)) event.preventDefault();
+    if (call("web_key", event.keyCode, 1) && TAKEN.has(event.keyCode)) event.preventDefault();
   });
   window.addEventListener("keyup", (event) => {
-    if (call("web_key", event.keyCode, 0)) event.preventDefault();
+    if (!forGame(event)) return;
+    if (call("web_key", event.keyCode, 0) && TAKEN.has(event.keyCode)) event.preventDefault();
   });
   // Releases the page will never see once it has lost the focus.
   window.addEventListener("blur", () => {
     for (const b of [0, 1, 2]) call("web_pointer_button", b, 0);
     call("web_key", 27, 0);
   });
+
+  // --- full screen ----------------------------------------------------------
+  // No key of its own: leaving full screen is the browser's Escape, which
+  // also ends a game in play.
+
+  if (document.fullscreenEnabled && document.documentElement.requestFullscreen) {
+    fullscreen.hidden = false;
+    fullscreen.addEventListener("click", () => {
+      const done = document.fullscreenElement
+        ? document.exitFullscreen()
+        : document.documentElement.requestFullscreen({ navigationUI: "hide" });
+      done.catch((e) => console.error("veldrak: full screen:", e));
+    });
+    document.addEventListener("fullscreenchange", () => {
+      fullscreen.textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
+      fit();
+    });
+  }
 
   // --- the sound --------------------------------------------------------------
 
@@ -235,6 +346,8 @@
       if (note.hidden) showNote("The game has ended. Thank you for playing Veldrak.", true);
     },
     screenOpen(pixels, w, h) {
+      loading.hidden = true;
+      canvas.hidden = false;
       canvas.width = w;
       canvas.height = h;
       const image = context2d.createImageData(w, h);
@@ -280,35 +393,175 @@
     rests: () => call("web_rests"),
     scale: () => scale,
     firstDrawn: () => firstDrawn,
+    notice,
   };
 
-  // The files are fetched here, not packed: one that is missing or cannot be
-  // fetched is simply absent, and the game says so in its own words.
-  function fetchFiles() {
-    Module.addRunDependency("veldrak-files");
-    Promise.all(GAME_FILES.map((name) =>
-      fetch(name, { cache: "no-cache" }).then((response) => {
-        if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
-        return response.arrayBuffer();
-      }).then((bytes) => {
-        Module.FS.writeFile("/" + name, new Uint8Array(bytes));
-      }).catch((e) => console.error("veldrak: " + e.message))
-    )).then(() => Module.removeRunDependency("veldrak-files"));
+  // --- the downloads ----------------------------------------------------------
+
+  // The bar counts the bytes arrived against the sizes the build wrote into
+  // the page; a file whose size it does not know counts by its header.
+  const sizes = window.veldrakSizes || {};
+  const expected = {};
+  const arrived = {};
+  function progress(path, bytes) {
+    arrived[path] = bytes;
+    let have = 0, want = 0;
+    for (const p of Object.keys(expected)) {
+      have += arrived[p] || 0;
+      want += Math.max(expected[p], arrived[p] || 0);
+    }
+    const percent = want ? Math.floor((100 * have) / want) : 0;
+    barFill.style.width = percent + "%";
+    bar.setAttribute("aria-valuenow", String(percent));
   }
 
-  window.Module = {
-    veldrakPage: page,
-    preRun: [fetchFiles],
-    print: (text) => console.log(text),
-    printErr: (text) => console.error(text),
-    onAbort: (what) => showNote("The game stopped on an error: " + what, true),
-  };
+  function failed(path, why) {
+    return new Error(`Could not download ${path} (${why}). Please reload the page to try again.`);
+  }
+
+  // A file's bytes, read as they come for the bar; null for a game file the
+  // host does not have (the game then says in its own words which is missing).
+  async function download(path, optional) {
+    expected[path] = sizes[path] || 0;
+    let response;
+    try {
+      response = await fetch(path, { cache: "no-cache" });
+    } catch (e) {
+      throw failed(path, "no answer from the server");
+    }
+    if (optional && (response.status === 404 || response.status === 410)) {
+      expected[path] = 0;
+      progress(path, 0);
+      return null;
+    }
+    if (!response.ok) throw failed(path, `${response.status} ${response.statusText}`.trim());
+    if (!expected[path]) expected[path] = Number(response.headers.get("Content-Length")) || 0;
+    const parts = [];
+    let length = 0;
+    try {
+      const reader = response.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        parts.push(value);
+        length += value.length;
+        progress(path, length);
+      }
+    } catch (e) {
+      throw failed(path, "the connection broke off");
+    }
+    const bytes = new Uint8Array(length);
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
+  async function gunzip(bytes, file) {
+    try {
+      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+      return new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch (e) {
+      throw new Error(`${file.name} is damaged: ${file.path} does not unpack. Please reload the page; ` +
+        "if it stays so, the copy on this site is broken.");
+    }
+  }
+
+  async function gameFile(file) {
+    const bytes = await download(file.path, true);
+    if (bytes === null) return null;
+    // A host that labels .gz files Content-Encoding: gzip has the browser
+    // unpack it already: no gzip header, nothing left to unpack.
+    const packed = bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+    return file.gzip && packed ? gunzip(bytes, file) : bytes;
+  }
+
+  function whenFaulted(e) {
+    console.error("veldrak: " + e.message);
+    fault(e.message);
+  }
+
+  // What the browser must have; checked before anything is downloaded.
+  function missingFeature() {
+    if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+      return "This browser cannot run Veldrak: it has no WebAssembly (or it is turned off). " +
+        "Please open the page in a current browser.";
+    }
+    if (typeof DecompressionStream !== "function") {
+      return "This browser cannot run Veldrak: it cannot unpack the game's files (no DecompressionStream). " +
+        "Please open the page in a current browser.";
+    }
+    return null;
+  }
+
+  function start() {
+    const lacking = missingFeature();
+    if (lacking) {
+      fault(lacking);
+      return;
+    }
+    for (const f of ["veldrak.js", "veldrak.wasm", ...GAME_FILES.map((g) => g.path)]) expected[f] = sizes[f] || 0;
+    const wasm = download("veldrak.wasm", false);
+    const files = Promise.all(GAME_FILES.map(gameFile));
+    // Every failure shows at once, whichever download it was.
+    wasm.catch(whenFaulted);
+    files.catch(whenFaulted);
+
+    window.Module = {
+      veldrakPage: page,
+      // The game's files in the program's file system before main.
+      preRun: [() => {
+        Module.addRunDependency("veldrak-files");
+        files.then((contents) => {
+          contents.forEach((bytes, i) => {
+            if (bytes) Module.FS.writeFile("/" + GAME_FILES[i].name, bytes);
+          });
+          if (!faulted) Module.removeRunDependency("veldrak-files");
+        }, () => {});
+      }],
+      instantiateWasm(imports, receive) {
+        wasm.then((bytes) => WebAssembly.instantiate(bytes, imports)).then(
+          (result) => { if (!faulted) receive(result.instance, result.module); },
+          (e) => {
+            if (!(e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError)) return;
+            whenFaulted(new Error(`veldrak.wasm is damaged (${e.message}). Please reload the page; ` +
+              "if it stays so, the copy on this site is broken."));
+          });
+        return {};
+      },
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onAbort: (what) => showNote("The game stopped on an error: " + what, true),
+    };
+
+    download("veldrak.js", false).then((bytes) => {
+      if (faulted) return;
+      const script = document.createElement("script");
+      script.textContent = new TextDecoder().decode(bytes);
+      document.body.append(script);
+    }, whenFaulted);
+  }
 
   fit();
 
-  if ("serviceWorker" in navigator) {
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js").catch((e) => console.error("veldrak: no offline copy:", e));
-    });
+  start();
+
+  // Storage refused (a private window, blocked site data) costs the offline
+  // copy only: the game plays on, and the player is told.
+  function noOfflineCopy(e) {
+    console.error("veldrak: no offline copy:", e);
+    notice("This browser keeps no copy of the game here (storage refused), so it will not play offline.");
   }
+  window.addEventListener("load", () => {
+    let workers;
+    try {
+      workers = navigator.serviceWorker;
+    } catch (e) {
+      noOfflineCopy(e);
+      return;
+    }
+    if (workers) workers.register("sw.js").catch(noOfflineCopy);
+  });
 })();

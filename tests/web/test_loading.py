@@ -1,0 +1,75 @@
+# The page before the game: its name and a progress bar are in the page's
+# own markup, painted while the program is still on its way (the wasm and
+# veldrak.js held back by the server), and the bar has moved with the files
+# that did arrive; let through, the game starts and the loading view goes.
+# A datafile the host sends gzip-encoded is unpacked once. A download that
+# fails is named on the page with a word to reload, and nothing of the game
+# runs behind it.
+import time
+
+from webtest import Web
+
+VIEW = """
+const l = document.getElementById('loading'), b = document.getElementById('bar');
+const paints = performance.getEntriesByType('paint').map((p) => p.name);
+return { shown: !l.hidden && l.getBoundingClientRect().height > 0,
+         name: l.querySelector('h1').textContent, bar: b ? Number(b.getAttribute('aria-valuenow')) : -1,
+         painted: paints.includes('first-contentful-paint'), program: typeof window.Module === 'object' &&
+         !!window.Module.calledRun, canvas: !document.getElementById('screen').hidden };"""
+
+with Web("loading", controlled=True) as w:
+    w.ref("mainmenu", "mainmenu")
+    markup = open(w.folder + "/index.html").read()
+    if not markup.index('id="bar"') < markup.index("<script"):
+        w.fail("the progress bar is not in the page's markup ahead of its scripts")
+    for held in ("veldrak.wasm", "veldrak.js"):
+        w.server.hold(held)
+    w.open()
+    # Both game files arrive; the program does not.
+    view = w.wait("the game files counted on the bar", lambda: (lambda v: v if v["bar"] > 0 else None)(w.js(VIEW)))
+    if not (view["shown"] and view["painted"] and view["name"] == "Veldrak") or view["program"] or view["canvas"]:
+        w.fail("with the program held back the page shows %s" % view)
+    if view["bar"] >= 50:
+        w.fail("the bar stands at %d %% with the program's two files still to come" % view["bar"])
+    w.log("the program held back: the name and the bar painted, the bar at %d %%" % view["bar"])
+    w.server.release("veldrak.js")
+    w.server.release("veldrak.wasm")
+    w.wait_shows("mainmenu")
+    view = w.js(VIEW)
+    if view["shown"] or view["bar"] != 100:
+        w.fail("with the game on, the loading view is %s" % view)
+    w.log("let through: the main menu, the bar at 100 %, the loading view gone")
+
+# A host that sends veldrak.dat.gz as gzip-encoded: the browser unpacks it
+# on the way, and the page takes it as it comes.
+with Web("loading-encoded", controlled=True) as w:
+    w.ref("mainmenu", "mainmenu")
+    w.server.spoil("veldrak.dat.gz", "encoded")
+    w.open()
+    w.wait_shows("mainmenu")
+    w.log("veldrak.dat.gz sent gzip-encoded: unpacked once, the main menu")
+
+# (the file, what the server does, words the page must say)
+FAILURES = [
+    ("veldrak.wasm", 500, "Could not download veldrak.wasm (500"),
+    ("veldrak.js", 404, "Could not download veldrak.js (404"),
+    ("veldrak.wav", "broken", "Could not download veldrak.wav (the connection broke off)"),
+    ("veldrak.dat.gz", 503, "Could not download veldrak.dat.gz (503"),
+]
+failures = 0
+for path, how, words in FAILURES:
+    try:
+        with Web("loading-failed", controlled=True) as w:
+            w.server.spoil(path, how)
+            w.open()
+            shown = w.wait("the page's message for %s" % path, w.note)
+            if not shown.startswith(words) or "reload" not in shown:
+                w.fail("%s answered %s: the page says %r" % (path, how, shown))
+            r0 = w.rests()
+            time.sleep(0.3)
+            if w.rests() != r0 or w.js("return !document.getElementById('loading').hidden"):
+                w.fail("%s answered %s: the game or the loading view goes on behind the message" % (path, how))
+            w.log("%s answered %s: %r" % (path, how, shown))
+    except SystemExit:
+        failures += 1
+raise SystemExit(1 if failures else 0)

@@ -1,0 +1,82 @@
+# The page's own faults: a browser without WebAssembly or without
+# DecompressionStream, and a damaged wasm, each give a clear message on the
+# page instead of a blank or hung one; storage refused (a private window)
+# costs only the offline copy: a notice says so, it can be dismissed, and the
+# game plays.
+import os
+import shutil
+import tempfile
+import time
+
+from webtest import DIST, Web
+
+# (what, a script run before the page's, a file cut short, the message's start)
+FAULTS = [
+    ("no WebAssembly", "delete window.WebAssembly;", None,
+     "This browser cannot run Veldrak: it has no WebAssembly"),
+    ("no DecompressionStream", "delete window.DecompressionStream;", None,
+     "This browser cannot run Veldrak: it cannot unpack the game's files"),
+    ("a damaged wasm", None, "veldrak.wasm", "veldrak.wasm is damaged"),
+]
+
+# Storage refused, as browsers refuse it: the worker's door itself barred, or
+# the registration turned down.
+REFUSED = [
+    ("no worker allowed", """
+Object.defineProperty(Navigator.prototype, 'serviceWorker', { configurable: true,
+  get() { throw new DOMException('The user denied permission to use Service Worker.', 'SecurityError'); } });"""),
+    ("registration refused", """
+ServiceWorkerContainer.prototype.register = function () {
+  return Promise.reject(new DOMException('Storage is not available here.', 'SecurityError')); };"""),
+]
+
+failures = 0
+for what, script, cut, words in FAULTS:
+    scratch = tempfile.mkdtemp(prefix="veldrak-web-page-faults.")
+    folder = None
+    if cut:
+        folder = os.path.join(scratch, "veldrak-web")
+        os.makedirs(folder)
+        for f in os.listdir(DIST):
+            if f != cut:
+                os.symlink(os.path.join(DIST, f), os.path.join(folder, f))
+        with open(os.path.join(DIST, cut), "rb") as f:
+            data = f.read()
+        with open(os.path.join(folder, cut), "wb") as f:
+            f.write(data[: len(data) // 2])
+    try:
+        with Web("page-faults", folder=folder) as w:
+            if script:
+                w.before_scripts(script)
+            w.open()
+            shown = w.wait("the page's message (%s)" % what, w.note)
+            if not shown.startswith(words):
+                w.fail("%s: the page says %r" % (what, shown))
+            time.sleep(0.3)
+            if w.rests() or w.js("return !document.getElementById('loading').hidden"):
+                w.fail("%s: the game or the loading view goes on behind the message" % what)
+            w.log("%s: %r" % (what, shown))
+    except SystemExit:
+        failures += 1
+    shutil.rmtree(scratch, ignore_errors=True)
+
+for what, script in REFUSED:
+    try:
+        with Web("page-faults") as w:
+            w.ref("mainmenu", "mainmenu")
+            w.ref("prologue", "prologue")
+            w.before_scripts(script)
+            w.open()
+            w.wait_shows("mainmenu")
+            text = w.wait("the notice of storage refused (%s)" % what, lambda: w.js(
+                "const n = document.querySelector('#notices [role=status]'); return n && n.textContent"))
+            if "offline" not in text:
+                w.fail("%s: the notice reads %r" % (what, text))
+            w.js("document.querySelector('#notices [role=status] button').click()")
+            w.wait("the notice dismissed", lambda: w.js("return !document.querySelector('#notices [role=status]')"))
+            w.click(400, 128)
+            w.wait_shows("prologue")
+            w.log("%s: %r, dismissed, and the game plays" % (what, text))
+    except SystemExit:
+        failures += 1
+raise SystemExit(1 if failures else 0)
