@@ -21,6 +21,8 @@ R=$(mktemp -d "${TMPDIR:-/tmp}/veldrak-wine.XXXXXX")
 export WINEPREFIX="$R/prefix" WINEARCH=win64 WINEDEBUG=-all
 # No prompts to install Mono or Gecko into the new prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# wine names Unix files in the locale's character set; Windows' names are Unicode.
+export LC_ALL=C.UTF-8
 export VELDRAK_WINE="$HERE/wine.sh" VELDRAK_REFPIC="$NATIVE/tests/e2e/refpic"
 LOADER=${VELDRAK_WINE_LOADER:-/usr/lib/wine/wine64}
 cleanup() {
@@ -37,7 +39,7 @@ echo "wine: a fresh prefix in $(($(date +%s) - start)) s ($("$LOADER" --version)
 
 . "$HERE/../stage.sh"
 stage_begin wine
-for t in "$HERE/test_exe.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" "$HERE/../e2e/test_close.sh" \
+for t in "$HERE/test_exe.sh" "$HERE/test_folders.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" "$HERE/../e2e/test_close.sh" \
   "$HERE/../e2e/test_pointer.sh" "$HERE/test_messages.sh" "$HERE/test_high_memory.sh" "$HERE/test_timer.sh" \
   "$HERE/test_rest.sh" "$HERE/test_window_icon.sh"; do
   name=$(basename "$(dirname "$t")")/$(basename "$t" .sh)
