@@ -39,7 +39,7 @@ echo "wine: a fresh prefix in $(($(date +%s) - start)) s ($("$LOADER" --version)
 
 . "$HERE/../stage.sh"
 stage_begin wine
-for t in "$HERE/test_exe.sh" "$HERE/test_folders.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" "$HERE/../e2e/test_close.sh" \
+for t in "$HERE/test_exe.sh" "$HERE/test_notices.sh" "$HERE/test_folders.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" "$HERE/../e2e/test_close.sh" \
   "$HERE/../e2e/test_pointer.sh" "$HERE/test_messages.sh" "$HERE/test_high_memory.sh" "$HERE/test_timer.sh" \
   "$HERE/test_rest.sh" "$HERE/test_window_icon.sh"; do
   name=$(basename "$(dirname "$t")")/$(basename "$t" .sh)
