@@ -1,8 +1,8 @@
 #!/bin/sh
-# The Windows build's tests, under wine: the executable's checks, the
-# end-to-end tests (the native scripts of tests/e2e, played on the Windows
-# build, and the message box test of this folder), the 64-bit memory test and
-# the timer resolution test. One fresh wine prefix for the run, in a folder of
+# The Windows build's tests, under wine: the executable's checks and its
+# runtime's notices, the end-to-end tests (the native scripts of tests/e2e,
+# played on the Windows build, and the folder and message box tests of this
+# folder), the 64-bit memory test and the timer resolution test. One fresh wine prefix for the run, in a folder of
 # its own; the user's wine set-up is never touched.
 #
 #   tests/wine/run.sh DIST_FOLDER NATIVE_BUILD [WINDOWS_BUILD]
