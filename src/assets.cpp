@@ -6,6 +6,9 @@
 #include <cstring>
 
 #include "load.h"
+#ifdef ALLEGRO_WINDOWS
+#include "folders.h"
+#endif
 
 DATAFILE *data = NULL;
 BITMAP *bg = NULL, *mousecursor = NULL, *mainmenu = NULL, *prologue = NULL, *scorescreen = NULL,
@@ -54,27 +57,77 @@ const Sheet sheets[] = {{AttackSheetIndex, peasantimg, 32, 32, 3},
 
 int Fail(char *message, int size, const char *text) {
   snprintf(message, size, "%s", text);
+  // A message cut short ends before the letter that was cut, never inside it.
+  size_t n = strlen(message);
+  if (text[n] != '\0') {
+    while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) n--;
+    message[n] = '\0';
+  }
   ReleaseAssets();
   return 0;
+}
+
+#ifdef ALLEGRO_WINDOWS
+// Two folders and the advice fit in the 600 bytes main gives a message.
+const size_t FolderBytes = 180;
+#endif
+
+// Reads a file from the working folder and, on Windows, when it is not there,
+// from the program's: a shortcut's "Start in" or a launcher often names
+// another folder. Says whether the program's folder had the last word.
+template <class Read>
+FileFault Find(const Read &read, bool &inProgramFolder) {
+  FileFault fault = read();
+  inProgramFolder = false;
+#ifdef ALLEGRO_WINDOWS
+  if (fault == FileMissing) inProgramFolder = InProgramFolder([&] { fault = read(); });
+#endif
+  return fault;
 }
 
 // Where a missing file was looked for: the game reads its files from the
 // folder it is started in, which is not always the one it sits in.
 void LookedIn(char *text, size_t size) {
-  char folder[1024];
   size_t n = strlen(text);
+#ifdef ALLEGRO_WINDOWS
+  std::string working = WorkingFolder(FolderBytes), program = ProgramFolder(FolderBytes);
+  if (!working.empty() && !program.empty() && !WorkingInProgramFolder())
+    snprintf(text + n, size - n,
+             " The game looked for it in %s and in %s, the folder of veldrak.exe.", working.c_str(),
+             program.c_str());
+  else if (!program.empty())
+    snprintf(text + n, size - n, " The game looked for it in %s, the folder of veldrak.exe.",
+             program.c_str());
+  else if (!working.empty())
+    snprintf(text + n, size - n, " The game looked for it in %s.", working.c_str());
+  n = strlen(text);
+  // Started from inside a zip, or from a folder that lost its files.
+  snprintf(text + n, size - n,
+           " Unzip the release again, so that %s and %s sit beside veldrak.exe.", datafileName,
+           waveName);
+#else
+  char folder[1024];
   if (getcwd(folder, sizeof folder))
     snprintf(text + n, size - n, " The game looked for it in %s.", folder);
-  n = strlen(text);
+#endif
+}
+
+// Where a damaged file lies, and on Windows what to do about it.
+void FoundIn(bool inProgramFolder, char *text, size_t size) {
 #ifdef ALLEGRO_WINDOWS
-  // Started from inside a zip, or by a shortcut whose "Start in" is another folder.
-  snprintf(text + n, size - n, " %s and %s must sit beside veldrak.exe in an unzipped folder.",
-           datafileName, waveName);
+  std::string folder = inProgramFolder ? ProgramFolder(FolderBytes) : WorkingFolder(FolderBytes);
+  size_t n = strlen(text);
+  if (!folder.empty()) snprintf(text + n, size - n, " The file is in %s.", folder.c_str());
+  n = strlen(text);
+  snprintf(text + n, size - n, " Unzip the release again to replace it.");
+#else
+  (void)inProgramFolder, (void)text, (void)size;
 #endif
 }
 
 // The message for a file that could not be had, from what went wrong with it.
-int FileFailed(FileFault fault, const char *name, const char *why, char *message, int size) {
+int FileFailed(FileFault fault, const char *name, const char *why, bool inProgramFolder,
+               char *message, int size) {
   char text[1536];
   if (fault == FileMissing || fault == FileUnreadable)
     snprintf(text, sizeof text, "Cannot read %s: %s.", name, why);
@@ -83,6 +136,7 @@ int FileFailed(FileFault fault, const char *name, const char *why, char *message
   else
     snprintf(text, sizeof text, "There is not enough memory to load %s.", name);
   if (fault == FileMissing) LookedIn(text, sizeof text);
+  if (fault == FileDamaged) FoundIn(inProgramFolder, text, sizeof text);
   return Fail(message, size, text);
 }
 
@@ -104,10 +158,12 @@ int LoadAssets(char *message, int size) {
   char why[256];
   char text[512];
 
-  FileFault fault = OpenWave(waveName, &strikeSample, why, sizeof why);
-  if (fault != FileOk) return FileFailed(fault, waveName, why, message, size);
-  fault = OpenDatafile(datafileName, &data, why, sizeof why);
-  if (fault != FileOk) return FileFailed(fault, datafileName, why, message, size);
+  bool inProgramFolder;
+  FileFault fault =
+      Find([&] { return OpenWave(waveName, &strikeSample, why, sizeof why); }, inProgramFolder);
+  if (fault != FileOk) return FileFailed(fault, waveName, why, inProgramFolder, message, size);
+  fault = Find([&] { return OpenDatafile(datafileName, &data, why, sizeof why); }, inProgramFolder);
+  if (fault != FileOk) return FileFailed(fault, datafileName, why, inProgramFolder, message, size);
   int count = 0;
   while (data[count].type != DAT_END) count++;
   if (count < PictureCount) {

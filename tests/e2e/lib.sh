@@ -27,7 +27,8 @@ E2E_LAUNCH=            # words before the executable on its command line
 # e2e_platform_cleanup: what the platform leaves running, ended with the test.
 e2e_platform_cleanup() { :; }
 
-e2e_log() { echo "e2e[$E2E_NAME]: $*" >&2; }
+# printf, since the shell's echo would take a folder's "\tmp" for a tab.
+e2e_log() { printf 'e2e[%s]: %s\n' "$E2E_NAME" "$*" >&2; }
 
 e2e_fail() {
   e2e_log "FAIL: $*"

@@ -160,23 +160,55 @@ std::vector<std::pair<int, int>> GoodSizes() {
           {224, 32},  {800, 320}, {800, 320}, {960, 128}, {800, 320}};
 }
 
-// A game started from the wrong folder says which folder it looked in.
+// A game started from the wrong folder says which folder it looked in. (The
+// Windows game's messages, which name its own folder too, are checked under
+// wine by tests/wine/test_messages.sh.)
 TEST_F(AssetFailures, MissingFilesAreNamedWithTheFolderLookedIn) {
-#ifdef ALLEGRO_WINDOWS
-  const std::string beside =
-      " veldrak.dat and veldrak.wav must sit beside veldrak.exe in an unzipped folder.";
-#else
-  const std::string beside = "";
-#endif
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   const std::string folder = " The game looked for it in " + std::string(here) + ".";
-  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory." + folder + beside);
+  EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory." + folder);
   CopyReal("veldrak.wav");
-  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory." + folder + beside);
+  EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory." + folder);
   // Only a file that is not there: one that cannot be read is no matter of folders.
   ASSERT_EQ(mkdir("veldrak.dat", 0755), 0);
   EXPECT_EQ(Load(), "Cannot read veldrak.dat: Is a directory.");
+}
+
+// Whether text is whole UTF-8 letters, none cut short at its end.
+bool WholeLetters(const std::string &text) {
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = text[i];
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    if (i + n > text.size()) return false;
+    for (size_t k = 1; k < n; k++)
+      if (((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// A folder too long for the message is cut short at a whole letter, whichever
+// byte of a letter the message's end falls on.
+TEST_F(AssetFailures, AMessageCutShortEndsAtAWholeLetter) {
+  // Three bytes a letter; folders of one, two and three more bytes put the
+  // end of the 600 on each byte of a letter.
+  const std::string letters = "\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac";
+  for (const char *start : {"a", "ab", "abc"}) {
+    SCOPED_TRACE(start);
+    std::string deep = dir + "/" + start;
+    for (int i = 0; i < 20; i++) deep += "/" + letters;
+    ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    const std::string whole =
+        "Cannot read veldrak.wav: No such file or directory. The game looked for it in " + deep + ".";
+    ASSERT_GT(whole.size(), 600u);
+    std::string said = Load();
+    EXPECT_TRUE(WholeLetters(said)) << said;
+    EXPECT_GE(said.size(), 597u);
+    EXPECT_EQ(whole.compare(0, said.size(), said), 0) << said;
+  }
+  ASSERT_EQ(chdir(dir.c_str()), 0);
 }
 
 TEST_F(AssetFailures, FilesThatAreNotWhatTheySayAreNamed) {

@@ -1,8 +1,8 @@
 #!/bin/sh
-# The Windows build's tests, under wine: the executable's checks, the
-# end-to-end tests (the native scripts of tests/e2e, played on the Windows
-# build, and the message box test of this folder), the 64-bit memory test and
-# the timer resolution test. One fresh wine prefix for the run, in a folder of
+# The Windows build's tests, under wine: the executable's checks and its
+# runtime's notices, the end-to-end tests (the native scripts of tests/e2e,
+# played on the Windows build, and the folder and message box tests of this
+# folder), the 64-bit memory test and the timer resolution test. One fresh wine prefix for the run, in a folder of
 # its own; the user's wine set-up is never touched.
 #
 #   tests/wine/run.sh DIST_FOLDER NATIVE_BUILD [WINDOWS_BUILD]
@@ -21,6 +21,8 @@ R=$(mktemp -d "${TMPDIR:-/tmp}/veldrak-wine.XXXXXX")
 export WINEPREFIX="$R/prefix" WINEARCH=win64 WINEDEBUG=-all
 # No prompts to install Mono or Gecko into the new prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# wine names Unix files in the locale's character set; Windows' names are Unicode.
+export LC_ALL=C.UTF-8
 export VELDRAK_WINE="$HERE/wine.sh" VELDRAK_REFPIC="$NATIVE/tests/e2e/refpic"
 LOADER=${VELDRAK_WINE_LOADER:-/usr/lib/wine/wine64}
 cleanup() {
@@ -37,7 +39,7 @@ echo "wine: a fresh prefix in $(($(date +%s) - start)) s ($("$LOADER" --version)
 
 . "$HERE/../stage.sh"
 stage_begin wine
-for t in "$HERE/test_exe.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" "$HERE/../e2e/test_close.sh" \
+for t in "$HERE/test_exe.sh" "$HERE/test_notices.sh" "$HERE/test_folders.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" "$HERE/../e2e/test_close.sh" \
   "$HERE/../e2e/test_pointer.sh" "$HERE/test_messages.sh" "$HERE/test_high_memory.sh" "$HERE/test_timer.sh" \
   "$HERE/test_rest.sh" "$HERE/test_window_icon.sh"; do
   name=$(basename "$(dirname "$t")")/$(basename "$t" .sh)

@@ -114,17 +114,17 @@ for want in "MIT licence: $copyright" "LICENSE.txt" "Escape ends a game" "Quit o
     fail "README.txt does not say '$want'"
 done
 tr -d '\r' <"$DIST/LICENSE.txt" | cmp -s - "$ROOT/LICENSE" || fail "LICENSE.txt is not the project's LICENSE"
-for f in README.txt LICENSE.txt; do
+for f in README.txt LICENSE.txt NOTICES.txt; do
   [ "$(tr -cd '\r' <"$DIST/$f" | wc -c)" = "$(tr -cd '\n' <"$DIST/$f" | wc -l)" ] ||
     fail "$f does not end every line with CR LF"
 done
 echo "exe: README.txt tells how to start, leave and trust it, and the licence, in LICENSE.txt beside it"
 
-# The zip, named by the release's version: the folder veldrak/ with the five
+# The zip, named by the release's version: the folder veldrak/ with the six
 # files, each the same as above.
 ZIP=$(cd "$DIST/.." && pwd)/veldrak-$project_version-windows-x86_64.zip
 [ -f "$ZIP" ] || fail "no $(basename "$ZIP") beside the folder: $(ls "$DIST/..")"
-FILES="LICENSE.txt README.txt veldrak.dat veldrak.exe veldrak.wav"
+FILES="LICENSE.txt NOTICES.txt README.txt veldrak.dat veldrak.exe veldrak.wav"
 mkdir "$T/unzip"
 (cd "$T/unzip" && cmake -E tar xf "$ZIP")
 [ "$(cd "$T/unzip" && find . | LC_ALL=C sort | tr '\n' ' ')" = ". ./veldrak $(for f in $FILES; do printf './veldrak/%s ' "$f"; done)" ] ||
@@ -132,7 +132,7 @@ mkdir "$T/unzip"
 for f in $FILES; do
   cmp -s "$T/unzip/veldrak/$f" "$DIST/$f" || fail "$f in $(basename "$ZIP") differs from the folder's"
 done
-echo "exe: $(basename "$ZIP") holds veldrak/ with the same five files"
+echo "exe: $(basename "$ZIP") holds veldrak/ with the same six files"
 
 # Reproducible: the folder first, its files in name order, every entry dated
 # the release's one date, fixed modes, no extra fields (which would carry the

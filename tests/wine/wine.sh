@@ -44,11 +44,12 @@ ASOUND
 E2E_SOUND_SLACK=10
 
 # --- the message box: a Windows MessageBox ------------------------------------
-# Its text is drawn by a static control, which X cannot read, so the game runs
-# with wine's "win" trace channel (e2e_message_trace). wine's MessageBox makes
-# its dialog from a template whose last control of its own is the "Help"
-# button, then sets the text control empty, the caption, and the text: the
-# third window text set after the last "Help" is the message.
+# Its text is drawn by a static control, which X cannot read. That the box is
+# up is seen in wine's "win" trace channel (e2e_message_trace): wine's
+# MessageBox makes its dialog from a template whose last control of its own is
+# the "Help" button, then sets the text control empty, the caption, and the
+# text. The text itself is read from the control by a program of the cross
+# build (box_text.cpp), since the trace cuts a long one short.
 
 # e2e_message_trace: the games started from now on trace their window texts.
 e2e_message_trace() { WINEDEBUG=-all,trace+win; export WINEDEBUG; }
@@ -80,13 +81,9 @@ e2e__message_up() {
 e2e_wait_message() {
   case ${WINEDEBUG:-} in *trace+win*) ;; *) e2e_fail "e2e_wait_message needs e2e_message_trace before the game starts" ;; esac
   e2e_wait "$E2E_LIMIT" "the game's message box" e2e__message_up
-  # L"Error initializing sound system\n", as wine's debugstr_w writes it,
-  # undone in one pass: a folder's "\tmp" is written "\\tmp" there, and must
-  # not come out as a tab.
-  MESSAGE_TEXT=$(e2e__message_texts | sed -n 3p |
-    sed -e 's/^.*set_window_text L"//' -e 's/"$//' |
-    perl -pe 's/\\(.)/$1 eq "n" ? "\n" : $1 eq "t" ? "\t" : $1/ge' |
-    sed -e 's/[[:space:]]*$//')
+  BOX_TEXT=${VELDRAK_WINDOWS_BUILD:?the cross build folder}/tests/wine/veldrak_box_text.exe
+  MESSAGE_TEXT=$($E2E_LAUNCH "$BOX_TEXT" 2>/dev/null) || e2e_fail "cannot read the message box's text with $BOX_TEXT"
+  MESSAGE_TEXT=$(printf '%s' "$MESSAGE_TEXT" | sed -e 's/[[:space:]]*$//')
 }
 
 e2e__message_gone() {
