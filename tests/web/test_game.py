@@ -18,6 +18,10 @@ AIM_Y = 100
 with Web("game") as w:
     w.open()
     w.ref("bare", "play")
+    w.ref("mainmenu", "mainmenu")
+    w.wait_shows("mainmenu")
+    # The page makes its sound at the player's first press: a click on nothing.
+    w.click(10, 10)
     w.tap_audio()
     play_frames = int(w.refpic("playlen", WAV, w.rate, 700))
     full_speed_frames = int(w.refpic("playlen", WAV, w.rate, 1000))

@@ -5,18 +5,20 @@
 # between them), from the mouse and from a finger: on Start and on Continue
 # each takes its screen, and in play each calls down exactly one bolt, heard
 # once, with the button free again for the next one. A real tap through the
-# browser's touch input (DevTools) also counts.
+# browser's touch input (DevTools) also counts, and the first tap of all
+# starts the sound.
 from webtest import Web
 
 AIM_Y = 100
 
 with Web("quick-input") as w:
     w.open()
-    w.tap_audio()
     w.ref("mainmenu", "mainmenu")
     w.wait_shows("mainmenu")
-    # A real click on nothing: browsers start a page's sound on a real press only.
-    w.click(10, 10)
+    # The first press is a real tap on nothing: it alone must start the sound
+    # (Chromium lets a touch start it only at its end), or no bolt is heard.
+    w.tap(10, 10)
+    w.tap_audio()
     w.wait_rests(10)
     w.wait_shows("mainmenu")
     w.into_play(start=lambda x, y: w.together(x, y, "mouse"), go_on=lambda x, y: w.together(x, y, "touch"))

@@ -89,7 +89,7 @@ class Server:
 # 16-bit stereo, the format of the library's ALSA output that refpic reads.
 TAP = r"""
 const done = arguments[arguments.length - 1];
-const audio = window.veldrak.audio;
+const audio = window.veldrakSound && window.veldrakSound.graph();
 if (!audio || !audio.node) { done("no audio node"); return; }
 const code = `
 class Tap extends AudioWorkletProcessor {
@@ -415,7 +415,7 @@ class Web:
     def tap_audio(self):
         """Starts recording the page's sound; call before the first press."""
         self.wait("the page's audio node", lambda: self.js(
-            "return !!(window.veldrak && window.veldrak.audio && window.veldrak.audio.node)"))
+            "return !!(window.veldrakSound && window.veldrakSound.graph() && window.veldrakSound.graph().node)"))
         answer = self.driver.execute_async_script(TAP)
         if not answer.startswith("ok "):
             self.fail("could not tap the page's audio graph: %s" % answer)
