@@ -39,6 +39,7 @@ PARAM = re.compile(r"\(param(?: \$\S+)?((?: [a-z0-9]+)+)\)")
 RESULT = re.compile(r"\(result((?: [a-z0-9]+)+)\)")
 CALL = re.compile(r"\((?:return_)?call \$([^\s)]+)")
 INDIRECT_CALL = re.compile(r"\((?:return_)?call_indirect(?: \$\S+)? \(type \$(\S+)\)")
+NAME = re.compile(r"\$([^\s)]+)")
 GLOBAL_GET = re.compile(r"\(global\.get \$([^\s)]+)\)")
 
 
@@ -75,7 +76,7 @@ class Module:
                     if m:
                         self.types[m.group(1)] = signature(m.group(2))
                     if line.startswith(" (elem "):
-                        self.table.update(t[1:] for t in line.split() if t.startswith("$"))
+                        self.table.update(NAME.findall(line))
                     continue
                 if current is not None:
                     self.calls[current].update(CALL.findall(line))
