@@ -14,11 +14,28 @@ from webtest import GAP, SOUND_SLACK, WAV, Web
 LEFT_ZONE, LEFT_AIM = (357, 372), 356
 RIGHT_ZONE, RIGHT_AIM = (429, 444), 445
 AIM_Y = 100
+# Escape ends a game at once: the score screen within a second of the game's
+# own frames (counted, so a slow machine slows both), long before the statue
+# could fall by itself.
+ESCAPE_FRAMES = 1000 // 14
+# Keys the game does not read, which the page must leave to the browser.
+UNMAPPED = (("PageDown", "PageDown", 34), (";", "Semicolon", 186))
 
 with Web("game") as w:
     w.open()
+    # Whether the page claimed each key (prevented its default), seen after the page's own handler.
+    w.js("window.__claimed = {};"
+         "window.addEventListener('keydown', (e) => { window.__claimed[e.key] = e.defaultPrevented; });")
     w.ref("bare", "play")
     w.ref("mainmenu", "mainmenu")
+    w.wait_shows("mainmenu")
+    for key, code, number in UNMAPPED:
+        for kind in ("rawKeyDown", "keyUp"):
+            w.cdp("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=number)
+    claimed = w.wait("the unmapped keys to reach the page", lambda: (lambda c: c if len(c) == len(UNMAPPED) else None)(
+        w.js("return window.__claimed")))
+    if any(claimed.values()):
+        w.fail("the page claims keys the game does not read: %s" % claimed)
     w.wait_shows("mainmenu")
     # The page makes its sound at the player's first press: a click on nothing.
     w.click(10, 10)
@@ -106,10 +123,17 @@ with Web("game") as w:
             w.fail("in play the %s differs from the native picture in %s" % (what, d))
     w.log("in play the status bar (score %d, health %d) and the statue are the native pictures" % (score, health))
 
-    w.key("Escape", 27)
     w.ref("score", "scorescreen", score)
+    before = w.rests()
+    w.key("Escape", 27)
     w.wait_shows("score")
-    w.log("Escape ends the game; the score screen shows %d" % score)
+    frames = w.rests() - before
+    if frames > ESCAPE_FRAMES:
+        w.fail("the score screen came %d frames after Escape, the statue standing at %d: Escape did not end the game"
+               % (frames, health))
+    if w.js("return window.__claimed.Escape") is not True:
+        w.fail("the page left Escape to the browser: %s" % w.js("return window.__claimed"))
+    w.log("Escape ends the game within %d frames; the score screen shows %d" % (frames, score))
     found, _ = w.bursts()
     if len(found) != 2:
         w.fail("two bolts were heard as %d sounds: %s" % (len(found), found))
