@@ -6,7 +6,9 @@
 # each takes its screen, and in play each calls down exactly one bolt, heard
 # once, with the button free again for the next one. A real tap through the
 # browser's touch input (DevTools) also counts, and the first tap of all
-# starts the sound.
+# starts the sound. A press, its release and a new press in one task leave
+# the button down: held onto the prologue's Continue, it takes it (the
+# screens act while the button is down).
 from webtest import Web
 
 AIM_Y = 100
@@ -41,3 +43,19 @@ with Web("quick-input") as w:
         found, _ = w.bursts()
         if len(found) != n:
             w.fail("after press %d (%s) the page's sound holds %d sounds: %s" % (n, how, len(found), found))
+
+with Web("quick-input-held") as w:
+    w.open()
+    w.ref("mainmenu", "mainmenu")
+    w.ref("prologue", "prologue")
+    w.ref("field", "play", 0, 100)
+    w.wait_shows("mainmenu")
+    w.together(400, 128, types=("pointermove", "pointerdown", "pointerup", "pointerdown"))
+    w.wait_shows("prologue")
+    w.wait_rests(10)
+    w.wait_shows("prologue")
+    # Still held: moved onto Continue, without a new press.
+    w.together(400, 208, types=("pointermove",))
+    w.wait("the play field with the button held onto Continue", w.field_shown)
+    w.together(400, 208, types=("pointerup",))
+    w.log("press, release, press in one task: the button stays down and takes Continue when moved onto it")

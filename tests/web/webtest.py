@@ -50,19 +50,38 @@ def free_port():
         return s.getsockname()[1]
 
 
-class Server:
-    """python3 -m http.server over FOLDER on 127.0.0.1; stop() ends it."""
+# http.server's own handler, but a request for one of the STALLED names is
+# taken and never answered, as by a server that hangs.
+STALLING = r"""
+import functools, http.server, sys, threading
+folder, port, stalled = sys.argv[1], int(sys.argv[2]), sys.argv[3].split(",")
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        if self.path.split("?")[0].lstrip("/") in stalled:
+            threading.Event().wait()
+        return super().do_GET()
+http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=folder)).serve_forever()
+"""
 
-    def __init__(self, folder, log):
+
+class Server:
+    """python3 -m http.server over FOLDER on 127.0.0.1; stop() ends it.
+    Requests for the names in STALL are never answered."""
+
+    def __init__(self, folder, log, stall=()):
         self.folder = folder
         self.port = free_port()
         self.log = log
+        self.stall = stall
         self.proc = None
 
     def start(self):
-        self.proc = subprocess.Popen(
-            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", self.folder, str(self.port)],
-            stdout=self.log, stderr=subprocess.STDOUT)
+        if self.stall:
+            command = [sys.executable, "-c", STALLING, self.folder, str(self.port), ",".join(self.stall)]
+        else:
+            command = [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", self.folder,
+                       str(self.port)]
+        self.proc = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.time() + 30
         while True:
             try:
@@ -132,13 +151,13 @@ return btoa(text);
 """
 
 TOGETHER = r"""
-const [x, y, kind] = arguments;
+const [x, y, kind, types] = arguments;
 const c = document.getElementById("screen");
 const o = { clientX: x, clientY: y, pointerId: kind === "touch" ? 7 : 1, pointerType: kind,
   isPrimary: true, button: 0, buttons: 1, bubbles: true, cancelable: true };
-c.dispatchEvent(new PointerEvent("pointermove", o));
-c.dispatchEvent(new PointerEvent("pointerdown", o));
-c.dispatchEvent(new PointerEvent("pointerup", Object.assign({}, o, { buttons: 0 })));
+for (const type of types) {
+  c.dispatchEvent(new PointerEvent(type, Object.assign({}, o, { buttons: type === "pointerup" ? 0 : 1 })));
+}
 """
 
 CANVAS = r"""
@@ -154,14 +173,14 @@ return btoa(text);
 
 
 class Web:
-    def __init__(self, name, folder=None, width=1000, height=500):
+    def __init__(self, name, folder=None, width=1000, height=500, stall=()):
         self.name = name
         self.folder = folder or DIST
         self.size = (width, height)
         self.failed = False
         self.t = tempfile.mkdtemp(prefix="veldrak-web-%s." % name)
         self.serverlog = open(os.path.join(self.t, "server.log"), "w")
-        self.server = Server(self.folder, self.serverlog)
+        self.server = Server(self.folder, self.serverlog, stall)
         self.driver = None
         self.capture = os.path.join(self.t, "capture.raw")
         self.refs = {}
@@ -360,11 +379,12 @@ class Web:
         self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
         return (time.monotonic() - t0) * 1000
 
-    def together(self, gx, gy, kind="mouse"):
-        """A press and its release in one task of the page, as the browser hands
-        them over when both came while the game rested: no frame between them."""
+    def together(self, gx, gy, kind="mouse", types=("pointermove", "pointerdown", "pointerup")):
+        """A press and its release (or the pointer events TYPES) in one task of
+        the page, as the browser hands them over when all came while the game
+        rested: no frame between them."""
         x, y = self.page_point(gx, gy)
-        self.js(TOGETHER, x, y, kind)
+        self.js(TOGETHER, x, y, kind, list(types))
 
     def tap(self, gx, gy):
         """A finger down and up at once. Returns the gap in ms."""
