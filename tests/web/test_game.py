@@ -22,6 +22,8 @@ ESCAPE_FRAMES = 1000 // 14
 UNMAPPED = (("PageDown", "PageDown", 34), (";", "Semicolon", 186))
 
 with Web("game") as w:
+    # Sound only from a press, as on a device.
+    w.audio_policy("strict")
     w.open()
     # Whether the page claimed each key (prevented its default), seen after the page's own handler.
     w.js("window.__claimed = {};"

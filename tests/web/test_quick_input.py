@@ -14,12 +14,15 @@ from webtest import Web
 AIM_Y = 100
 
 with Web("quick-input") as w:
+    # Sound only from a press, as on a device.
+    w.audio_policy("strict")
     w.open()
     w.ref("mainmenu", "mainmenu")
     w.wait_shows("mainmenu")
     # The first press is a real tap on nothing: it alone must start the sound
     # (Chromium lets a touch start it only at its end), or no bolt is heard.
     w.tap(10, 10)
+    w.wait("the first tap to start the sound", lambda: w.js("return window.veldrakSound.state() === 1"))
     w.tap_audio()
     w.wait_rests(10)
     w.wait_shows("mainmenu")

@@ -160,6 +160,31 @@ for (const type of types) {
 }
 """
 
+# Headless Chromium lets any page play sound. These stand in for a browser's
+# rule on a desktop or phone: "strict" lets an AudioContext run only when made
+# or resumed within a press the browser counts (navigator.userActivation, which
+# for a touch is its end); "refuse" never lets it run, as a browser whose
+# sound is blocked. A context kept from running stays suspended and its
+# resume() never settles, as Chromium's does until a press.
+AUDIO_POLICY = r"""
+(() => {
+  const policy = %r;
+  const Real = window.AudioContext;
+  if (!Real) return;
+  const allowed = () => policy === "strict" && navigator.userActivation.isActive;
+  window.AudioContext = class extends Real {
+    constructor(options) {
+      const ok = allowed();
+      super(options);
+      if (!ok) Real.prototype.suspend.call(this);
+    }
+    resume() {
+      return allowed() ? Real.prototype.resume.call(this) : new Promise(() => {});
+    }
+  };
+})();
+"""
+
 CANVAS = r"""
 const c = document.getElementById("screen");
 if (c.hidden || c.width !== 800 || c.height !== 320) return null;
@@ -251,6 +276,11 @@ class Web:
 
     def url(self, path=""):
         return "http://127.0.0.1:%d/%s" % (self.server.port, path)
+
+    def audio_policy(self, policy):
+        """From the next page on, sound as a browser on a device allows it:
+        "strict" (only from a press) or "refuse" (never)."""
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_POLICY % policy)
 
     def open(self, path=""):
         self.driver.get(self.url(path))
