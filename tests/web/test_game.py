@@ -2,9 +2,9 @@
 # the native build's pictures: the main menu, Start, the prologue, Continue,
 # the play field (its status bar and its statue), two bolts that shock
 # peasants and raise the score, each heard once from the page's audio graph
-# (full left, slowed as on Linux; nothing before the first), Escape, the score
-# screen with the tally, Continue, the main menu, Quit, the end screen, and a
-# new game from it.
+# (full left, slowed as on Linux, played at a device's 48000 Hz; nothing
+# before the first), Escape, the score screen with the tally, Continue, the
+# main menu, Quit, the end screen, and a new game from it.
 import time
 
 from webtest import GAP, SOUND_SLACK, WAV, Web
@@ -22,8 +22,8 @@ ESCAPE_FRAMES = 1000 // 14
 UNMAPPED = (("PageDown", "PageDown", 34), (";", "Semicolon", 186))
 
 with Web("game") as w:
-    # Sound only from a press, as on a device.
-    w.audio_policy("strict")
+    # Sound only from a press, on a device of another rate than the mixer's.
+    w.audio_policy("strict", rate=48000)
     w.open()
     # Whether the page claimed each key (prevented its default), seen after the page's own handler.
     w.js("window.__claimed = {};"
@@ -92,6 +92,11 @@ with Web("game") as w:
             w.fail("the strike sound, panned full left, is heard on the right: %s" % (b,))
         if sounding > play_frames * (100 + SOUND_SLACK) // 100:
             w.fail("the strike sound lasts %d frames, longer than one play (%d)" % (sounding, play_frames))
+        # Only ever lengthened by the page falling behind: shorter is the
+        # mixer's output played at another rate than its own.
+        if end - start < play_frames * 97 // 100:
+            w.fail("the strike sound spans %d frames, shorter than one play (%d) at the device's rate"
+                   % (end - start, play_frames))
         if sounding <= full_speed_frames * 105 // 100:
             w.fail("the strike sound lasts %d frames, no longer than at full speed (%d)" % (sounding, full_speed_frames))
 

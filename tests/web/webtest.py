@@ -165,17 +165,18 @@ for (const type of types) {
 # or resumed within a press the browser counts (navigator.userActivation, which
 # for a touch is its end); "refuse" never lets it run, as a browser whose
 # sound is blocked. A context kept from running stays suspended and its
-# resume() never settles, as Chromium's does until a press.
+# resume() never settles, as Chromium's does until a press. RATE, if not 0,
+# is the device's rate (headless Chromium's is 44100).
 AUDIO_POLICY = r"""
 (() => {
-  const policy = %r;
+  const policy = %r, rate = %d;
   const Real = window.AudioContext;
   if (!Real) return;
   const allowed = () => policy === "strict" && navigator.userActivation.isActive;
   window.AudioContext = class extends Real {
     constructor(options) {
       const ok = allowed();
-      super(options);
+      super(rate ? Object.assign({}, options, { sampleRate: rate }) : options);
       if (!ok) Real.prototype.suspend.call(this);
     }
     resume() {
@@ -277,10 +278,10 @@ class Web:
     def url(self, path=""):
         return "http://127.0.0.1:%d/%s" % (self.server.port, path)
 
-    def audio_policy(self, policy):
+    def audio_policy(self, policy, rate=0):
         """From the next page on, sound as a browser on a device allows it:
-        "strict" (only from a press) or "refuse" (never)."""
-        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_POLICY % policy)
+        "strict" (only from a press) or "refuse" (never), on a device of RATE."""
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_POLICY % (policy, rate))
 
     def open(self, path=""):
         self.driver.get(self.url(path))
