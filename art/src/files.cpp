@@ -1,8 +1,11 @@
 #include "files.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {
@@ -31,22 +34,6 @@ void Put32le(FILE *f, uint32_t x) {
   Put16le(f, x >> 16);
 }
 
-uint32_t Crc(const uint8_t *p, size_t n, uint32_t crc = 0) {
-  static uint32_t table[256];
-  static bool ready = false;
-  if (!ready) {
-    for (uint32_t i = 0; i < 256; i++) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; k++) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    ready = true;
-  }
-  crc = ~crc;
-  for (size_t i = 0; i < n; i++) crc = table[(crc ^ p[i]) & 255] ^ (crc >> 8);
-  return ~crc;
-}
-
 void Put16le(std::vector<uint8_t> &v, unsigned x) {
   v.push_back((uint8_t)(x & 255));
   v.push_back((uint8_t)((x >> 8) & 255));
@@ -62,123 +49,109 @@ void Chunk(std::vector<uint8_t> &out, const char *type, const std::vector<uint8_
   body.insert(body.end(), data.begin(), data.end());
   Put32be(out, (uint32_t)data.size());
   out.insert(out.end(), body.begin(), body.end());
-  Put32be(out, Crc(body.data(), body.size()));
+  Put32be(out, (uint32_t)crc32(0, body.data(), (uInt)body.size()));
 }
 
-// Deflate's bit stream: least significant bit first.
-struct Bits {
-  std::vector<uint8_t> &out;
-  uint32_t acc = 0;
-  int n = 0;
-  void Put(uint32_t value, int count) {
-    acc |= value << n;
-    n += count;
-    for (; n >= 8; n -= 8, acc >>= 8) out.push_back((uint8_t)acc);
-  }
-  // Huffman codes go most significant bit first.
-  void Code(uint32_t code, int count) {
-    uint32_t r = 0;
-    for (int i = 0; i < count; i++) r |= ((code >> i) & 1) << (count - 1 - i);
-    Put(r, count);
-  }
-  void Flush() {
-    if (n > 0) out.push_back((uint8_t)acc);
-    acc = 0;
-    n = 0;
-  }
-};
-
-void FixedSymbol(Bits &bits, int sym) {
-  if (sym < 144) bits.Code(0x30 + sym, 8);
-  else if (sym < 256) bits.Code(0x190 + sym - 144, 9);
-  else if (sym < 280) bits.Code(sym - 256, 7);
-  else bits.Code(0xc0 + sym - 280, 8);
-}
-
-// One block with the fixed codes. The pictures packed this way are small ones
-// enlarged, so their repeats lie one pixel or one row back: those are the only
-// distances tried.
-void DeflateFixed(std::vector<uint8_t> &z, const std::vector<uint8_t> &raw, size_t row) {
-  static const int lenBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  static const int lenExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  static const int distBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-  static const int distExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-  Bits bits{z};
-  bits.Put(1, 1);  // the last block
-  bits.Put(1, 2);  // fixed codes
-  const size_t distances[] = {4, row};
-  for (size_t at = 0; at < raw.size();) {
-    size_t best = 0, bestDist = 0;
-    for (size_t d : distances) {
-      if (d == 0 || d > at || d > 32768) continue;
-      size_t n = 0;
-      while (n < 258 && at + n < raw.size() && raw[at + n] == raw[at + n - d]) n++;
-      if (n > best) best = n, bestDist = d;
+// The row filters (PNG's types 0-4) applied to one row: each byte less its
+// prediction from the pixel left (a), above (b) and above-left (c).
+void FilterRow(std::vector<uint8_t> &out, const uint8_t *row, const uint8_t *prev, size_t n,
+               size_t bpp, int type) {
+  out.push_back((uint8_t)type);
+  for (size_t i = 0; i < n; i++) {
+    int a = i >= bpp ? row[i - bpp] : 0, b = prev ? prev[i] : 0,
+        c = i >= bpp && prev ? prev[i - bpp] : 0;
+    int pred = 0;
+    switch (type) {
+      case 1:
+        pred = a;
+        break;
+      case 2:
+        pred = b;
+        break;
+      case 3:
+        pred = (a + b) / 2;
+        break;
+      case 4: {
+        int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+        pred = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        break;
+      }
     }
-    if (best < 3) {
-      FixedSymbol(bits, raw[at++]);
-      continue;
-    }
-    int l = 28;
-    while (lenBase[l] > (int)best) l--;
-    FixedSymbol(bits, 257 + l);
-    bits.Put((uint32_t)(best - lenBase[l]), lenExtra[l]);
-    int d = 29;
-    while (distBase[d] > (int)bestDist) d--;
-    bits.Code(d, 5);
-    bits.Put((uint32_t)(bestDist - distBase[d]), distExtra[d]);
-    at += best;
+    out.push_back((uint8_t)(row[i] - pred));
   }
-  FixedSymbol(bits, 256);
-  bits.Flush();
 }
 
-// Stored blocks keep the pictures' files plain and quick to write; packed is
-// for the one inside the Windows icon, where the bytes weigh on the program.
-std::vector<uint8_t> Png(BITMAP *bmp, bool alpha, bool packed) {
+// The rows filtered one way throughout (0-4), or (5) each row the way whose
+// bytes, taken as signed, sum smallest: libpng's choice.
+std::vector<uint8_t> Filtered(const std::vector<uint8_t> &pixels, size_t rowBytes, size_t bpp,
+                              int how) {
+  std::vector<uint8_t> out;
+  size_t rows = pixels.size() / rowBytes;
+  for (size_t y = 0; y < rows; y++) {
+    const uint8_t *row = &pixels[y * rowBytes], *prev = y ? row - rowBytes : nullptr;
+    int type = how;
+    if (how == 5) {
+      long best = -1;
+      for (int t = 0; t < 5; t++) {
+        std::vector<uint8_t> trial;
+        FilterRow(trial, row, prev, rowBytes, bpp, t);
+        long sum = 0;
+        for (size_t i = 1; i < trial.size(); i++) sum += std::abs((int)(int8_t)trial[i]);
+        if (best < 0 || sum < best) best = sum, type = t;
+      }
+    }
+    FilterRow(out, row, prev, rowBytes, bpp, type);
+  }
+  return out;
+}
+
+std::vector<uint8_t> Deflate(const std::vector<uint8_t> &raw, int strategy) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, strategy) != Z_OK) return {};
+  std::vector<uint8_t> out(deflateBound(&z, raw.size()));
+  z.next_in = const_cast<uint8_t *>(raw.data());
+  z.avail_in = (uInt)raw.size();
+  z.next_out = out.data();
+  z.avail_out = (uInt)out.size();
+  bool ok = deflate(&z, Z_FINISH) == Z_STREAM_END;
+  out.resize(ok ? z.total_out : 0);
+  deflateEnd(&z);
+  return out;
+}
+
+// Every way of filtering (or the one asked) with zlib's best level and its two
+// strategies that suit pictures; the smallest is kept. The pictures are small,
+// so trying them all costs little.
+std::vector<uint8_t> Png(BITMAP *bmp, bool alpha, int filtering) {
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   std::vector<uint8_t> header;
   Put32be(header, bmp->w);
   Put32be(header, bmp->h);
   header.insert(header.end(), {8, (uint8_t)(alpha ? 6 : 2), 0, 0, 0});
   Chunk(out, "IHDR", header);
-  // Rows with filter type 0.
-  std::vector<uint8_t> raw;
+  std::vector<uint8_t> pixels;
   for (int y = 0; y < bmp->h; y++) {
-    raw.push_back(0);
     for (int x = 0; x < bmp->w; x++) {
       Pixel p = At(bmp, x, y);
       if (alpha && p.clear) {
-        raw.insert(raw.end(), {0, 0, 0, 0});
+        pixels.insert(pixels.end(), {0, 0, 0, 0});
         continue;
       }
-      raw.insert(raw.end(), {(uint8_t)p.r, (uint8_t)p.g, (uint8_t)p.b});
-      if (alpha) raw.push_back(255);
+      pixels.insert(pixels.end(), {(uint8_t)p.r, (uint8_t)p.g, (uint8_t)p.b});
+      if (alpha) pixels.push_back(255);
     }
   }
-  std::vector<uint8_t> z = {0x78, 0x01};
-  if (packed) {
-    DeflateFixed(z, raw, raw.size() / bmp->h);
-  } else {
-    for (size_t at = 0; at < raw.size() || at == 0;) {
-      size_t n = std::min<size_t>(65535, raw.size() - at);
-      bool last = at + n >= raw.size();
-      z.push_back(last ? 1 : 0);
-      z.insert(z.end(), {(uint8_t)(n & 255), (uint8_t)(n >> 8), (uint8_t)(~n & 255), (uint8_t)((~n >> 8) & 255)});
-      z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-      at += n;
-      if (last) break;
+  size_t bpp = alpha ? 4 : 3;
+  std::vector<uint8_t> best;
+  for (int how = 0; how <= 5; how++) {
+    if (filtering != kPngSmallest && how != filtering) continue;
+    std::vector<uint8_t> raw = Filtered(pixels, bpp * bmp->w, bpp, how);
+    for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED}) {
+      std::vector<uint8_t> z = Deflate(raw, strategy);
+      if (!z.empty() && (best.empty() || z.size() < best.size())) best.swap(z);
     }
   }
-  uint32_t a = 1, b = 0;
-  for (uint8_t c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32be(z, (b << 16) | a);
-  Chunk(out, "IDAT", z);
+  Chunk(out, "IDAT", best);
   Chunk(out, "IEND", {});
   return out;
 }
@@ -224,7 +197,9 @@ std::vector<uint8_t> IconDib(BITMAP *bmp) {
 
 }  // namespace
 
-bool WritePng(const std::string &path, BITMAP *bmp, bool alpha) { return WriteBytes(path, Png(bmp, alpha, false)); }
+bool WritePng(const std::string &path, BITMAP *bmp, bool alpha, int filtering) {
+  return WriteBytes(path, Png(bmp, alpha, filtering));
+}
 
 bool WritePpm(const std::string &path, BITMAP *bmp) {
   FILE *f = fopen(path.c_str(), "wb");
@@ -243,7 +218,8 @@ bool WritePpm(const std::string &path, BITMAP *bmp) {
 bool WriteIco(const std::string &path, const std::vector<BITMAP *> &pictures) {
   std::vector<std::vector<uint8_t>> images;
   // Windows reads the 256 x 256 picture as a PNG; the smaller ones as DIBs.
-  for (BITMAP *bmp : pictures) images.push_back(bmp->w >= 256 ? Png(bmp, true, true) : IconDib(bmp));
+  for (BITMAP *bmp : pictures)
+    images.push_back(bmp->w >= 256 ? Png(bmp, true, kPngSmallest) : IconDib(bmp));
   std::vector<uint8_t> out;
   Put16le(out, 0);
   Put16le(out, 1);

@@ -2,7 +2,8 @@
 // browser the rest must really rest, giving the page back to the browser (or
 // nothing else would run), and still call its callback all through the rest.
 // This times 200 rests with the page's clock, counts the callback's calls in
-// each, and counts the page's own interval ticks that ran during them, and
+// each, counts the page's own interval ticks that ran during them, and has the
+// page (rest.html) note every sleep each rest asks the browser for, and
 // prints one line for the test to judge.
 #include <allegro.h>
 #include <emscripten.h>
@@ -11,7 +12,10 @@
 
 namespace {
 int calls = 0;
-void Count() { calls = calls + 1; }
+void Count() {
+  calls = calls + 1;
+  EM_ASM({ window.restCallback(); });
+}
 }  // namespace
 
 int main() {
@@ -26,8 +30,10 @@ int main() {
   for (int i = 0; i < n; i++) {
     calls = 0;
     double a = emscripten_get_now();
+    EM_ASM({ window.restBegins(); });
     rest_callback(14, Count);
     double us = (emscripten_get_now() - a) * 1000;
+    EM_ASM({ window.restEnds(); });
     if (us < shortest) shortest = us;
     if (us > longest) longest = us;
     if (calls < fewest) fewest = calls;
@@ -37,8 +43,11 @@ int main() {
   double a = emscripten_get_now();
   rest(14);
   double plain = (emscripten_get_now() - a) * 1000;
+  int sleeps = EM_ASM_INT({ return window.sleeps; });
+  int intoTail = EM_ASM_INT({ return window.sleepsIntoTail; });
   printf("rest: %d rests of 14 ms: shortest %.0f us, mean %.0f us, longest %.0f us; "
-         "fewest callbacks in one %d; page ticks meanwhile %d; rest(14) %.0f us\n",
-         n, shortest, sum / n, longest, fewest, ticks, plain);
+         "fewest callbacks in one %d; page ticks meanwhile %d; rest(14) %.0f us; "
+         "sleeps %d, into the last ms %d\n",
+         n, shortest, sum / n, longest, fewest, ticks, plain, sleeps, intoTail);
   return 0;
 }

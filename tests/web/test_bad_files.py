@@ -1,4 +1,5 @@
-# A game file that is missing or damaged, or sound that cannot start, gives
+# A game file that is missing or damaged, or sound that cannot start (its
+# scripts missing, or never sent by a server that hangs), gives
 # the page the game's own message, the text the library's message box shows
 # natively, in place of the game (a packed file that does not unpack, the
 # page's own): never a blank or a hung page. The folder a
@@ -20,6 +21,8 @@ CASES = [
     ("veldrak.wav missing", "veldrak.wav", "missing", "Cannot read veldrak.wav: No such file or directory. The game looked for it in /.", True),
     ("veldrak.wav damaged", "veldrak.wav", "cut short", "veldrak.wav is damaged: ", False),
     ("the sound's worklet missing", "audio.js", "missing", "Error initializing sound system", True),
+    ("the sound's script missing", "sound.js", "missing", "Error initializing sound system", True),
+    ("the sound's worklet never answered", "audio.js", "stalled", "Error initializing sound system", True),
 ]
 
 
@@ -28,7 +31,7 @@ def folder_for(root, name, how):
     compression, for a damaged file that still unpacks)."""
     os.makedirs(root)
     for f in os.listdir(DIST):
-        if f != name:
+        if f != name or how == "stalled":
             os.symlink(os.path.join(DIST, f), os.path.join(root, f))
     if how != "missing":
         with open(os.path.join(DIST, name), "rb") as f:
@@ -49,7 +52,9 @@ for what, name, how, text, exact in CASES:
     scratch = tempfile.mkdtemp(prefix="veldrak-web-bad-files.")
     root = folder_for(os.path.join(scratch, "veldrak-web"), name, how)
     try:
-        with Web("bad-files", folder=root) as w:
+        with Web("bad-files", folder=root, controlled=how == "stalled") as w:
+            if how == "stalled":
+                w.server.hold(name)  # never let through: a server that takes the request and hangs
             w.open()
             shown = w.wait("the page's message (%s)" % what, w.note)
             ok = shown == text if exact else shown.startswith(text)

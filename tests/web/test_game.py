@@ -2,9 +2,9 @@
 # the native build's pictures: the main menu, Start, the prologue, Continue,
 # the play field (its status bar and its statue), two bolts that shock
 # peasants and raise the score, each heard once from the page's audio graph
-# (full left, slowed as on Linux; nothing before the first), Escape, the score
-# screen with the tally, Continue, the main menu, Quit, the end screen, and a
-# new game from it.
+# (full left, slowed as on Linux, played at a device's 48000 Hz; nothing
+# before the first), Escape, the score screen with the tally, Continue, the
+# main menu, Quit, the end screen, and a new game from it.
 import time
 
 from webtest import GAP, SOUND_SLACK, WAV, Web
@@ -14,10 +14,33 @@ from webtest import GAP, SOUND_SLACK, WAV, Web
 LEFT_ZONE, LEFT_AIM = (357, 372), 356
 RIGHT_ZONE, RIGHT_AIM = (429, 444), 445
 AIM_Y = 100
+# Escape ends a game at once: the score screen within a second of the game's
+# own frames (counted, so a slow machine slows both), long before the statue
+# could fall by itself.
+ESCAPE_FRAMES = 1000 // 14
+# Keys the game does not read, which the page must leave to the browser.
+UNMAPPED = (("PageDown", "PageDown", 34), (";", "Semicolon", 186))
 
 with Web("game") as w:
+    # Sound only from a press, on a device of another rate than the mixer's.
+    w.audio_policy("strict", rate=48000)
     w.open()
+    # Whether the page claimed each key (prevented its default), seen after the page's own handler.
+    w.js("window.__claimed = {};"
+         "window.addEventListener('keydown', (e) => { window.__claimed[e.key] = e.defaultPrevented; });")
     w.ref("bare", "play")
+    w.ref("mainmenu", "mainmenu")
+    w.wait_shows("mainmenu")
+    for key, code, number in UNMAPPED:
+        for kind in ("rawKeyDown", "keyUp"):
+            w.cdp("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=number)
+    claimed = w.wait("the unmapped keys to reach the page", lambda: (lambda c: c if len(c) == len(UNMAPPED) else None)(
+        w.js("return window.__claimed")))
+    if any(claimed.values()):
+        w.fail("the page claims keys the game does not read: %s" % claimed)
+    w.wait_shows("mainmenu")
+    # The page makes its sound at the player's first press: a click on nothing.
+    w.click(10, 10)
     w.tap_audio()
     play_frames = int(w.refpic("playlen", WAV, w.rate, 700))
     full_speed_frames = int(w.refpic("playlen", WAV, w.rate, 1000))
@@ -69,6 +92,11 @@ with Web("game") as w:
             w.fail("the strike sound, panned full left, is heard on the right: %s" % (b,))
         if sounding > play_frames * (100 + SOUND_SLACK) // 100:
             w.fail("the strike sound lasts %d frames, longer than one play (%d)" % (sounding, play_frames))
+        # Only ever lengthened by the page falling behind: shorter is the
+        # mixer's output played at another rate than its own.
+        if end - start < play_frames * 97 // 100:
+            w.fail("the strike sound spans %d frames, shorter than one play (%d) at the device's rate"
+                   % (end - start, play_frames))
         if sounding <= full_speed_frames * 105 // 100:
             w.fail("the strike sound lasts %d frames, no longer than at full speed (%d)" % (sounding, full_speed_frames))
 
@@ -102,10 +130,17 @@ with Web("game") as w:
             w.fail("in play the %s differs from the native picture in %s" % (what, d))
     w.log("in play the status bar (score %d, health %d) and the statue are the native pictures" % (score, health))
 
-    w.key("Escape", 27)
     w.ref("score", "scorescreen", score)
+    before = w.rests()
+    w.key("Escape", 27)
     w.wait_shows("score")
-    w.log("Escape ends the game; the score screen shows %d" % score)
+    frames = w.rests() - before
+    if frames > ESCAPE_FRAMES:
+        w.fail("the score screen came %d frames after Escape, the statue standing at %d: Escape did not end the game"
+               % (frames, health))
+    if w.js("return window.__claimed.Escape") is not True:
+        w.fail("the page left Escape to the browser: %s" % w.js("return window.__claimed"))
+    w.log("Escape ends the game within %d frames; the score screen shows %d" % (frames, score))
     found, _ = w.bursts()
     if len(found) != 2:
         w.fail("two bolts were heard as %d sounds: %s" % (len(found), found))

@@ -16,6 +16,10 @@ def pace(w, seconds=1.0):
 
 with Web("hidden") as w:
     w.open()
+    w.ref("mainmenu", "mainmenu")
+    w.wait_shows("mainmenu")
+    # The page makes its sound at the player's first press: a click on nothing.
+    w.click(10, 10)
     w.tap_audio()
     w.into_play()
     w.js("window.__seen = [];"

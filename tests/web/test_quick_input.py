@@ -5,18 +5,25 @@
 # between them), from the mouse and from a finger: on Start and on Continue
 # each takes its screen, and in play each calls down exactly one bolt, heard
 # once, with the button free again for the next one. A real tap through the
-# browser's touch input (DevTools) also counts.
+# browser's touch input (DevTools) also counts, and the first tap of all
+# starts the sound. A press, its release and a new press in one task leave
+# the button down: held onto the prologue's Continue, it takes it (the
+# screens act while the button is down).
 from webtest import Web
 
 AIM_Y = 100
 
 with Web("quick-input") as w:
+    # Sound only from a press, as on a device.
+    w.audio_policy("strict")
     w.open()
-    w.tap_audio()
     w.ref("mainmenu", "mainmenu")
     w.wait_shows("mainmenu")
-    # A real click on nothing: browsers start a page's sound on a real press only.
-    w.click(10, 10)
+    # The first press is a real tap on nothing: it alone must start the sound
+    # (Chromium lets a touch start it only at its end), or no bolt is heard.
+    w.tap(10, 10)
+    w.wait("the first tap to start the sound", lambda: w.js("return window.veldrakSound.state() === 1"))
+    w.tap_audio()
     w.wait_rests(10)
     w.wait_shows("mainmenu")
     w.into_play(start=lambda x, y: w.together(x, y, "mouse"), go_on=lambda x, y: w.together(x, y, "touch"))
@@ -39,3 +46,19 @@ with Web("quick-input") as w:
         found, _ = w.bursts()
         if len(found) != n:
             w.fail("after press %d (%s) the page's sound holds %d sounds: %s" % (n, how, len(found), found))
+
+with Web("quick-input-held") as w:
+    w.open()
+    w.ref("mainmenu", "mainmenu")
+    w.ref("prologue", "prologue")
+    w.ref("field", "play", 0, 100)
+    w.wait_shows("mainmenu")
+    w.together(400, 128, types=("pointermove", "pointerdown", "pointerup", "pointerdown"))
+    w.wait_shows("prologue")
+    w.wait_rests(10)
+    w.wait_shows("prologue")
+    # Still held: moved onto Continue, without a new press.
+    w.together(400, 208, types=("pointermove",))
+    w.wait("the play field with the button held onto Continue", w.field_shown)
+    w.together(400, 208, types=("pointerup",))
+    w.log("press, release, press in one task: the button stays down and takes Continue when moved onto it")

@@ -9,9 +9,22 @@ import zipfile
 
 from webtest import DAT, DIST, WAV, Web
 
-NEEDED = ["index.html", "page.js", "audio.js", "veldrak.js", "veldrak.wasm", "veldrak.dat.gz", "veldrak.wav",
+NEEDED = ["index.html", "page.js", "sound.js", "audio.js", "veldrak.js", "veldrak.wasm", "veldrak.dat.gz", "veldrak.wav",
           "veldrak.png", "icon-128.png", "icon-256.png", "manifest.webmanifest", "sw.js", "LICENSE.txt",
-          "ALLEGRO-LICENSE.txt"]
+          "ALLEGRO-LICENSE.txt", "NOTICES.txt"]
+# What the notices must hold for the libraries emscripten linked in: each
+# licence found (by the archive it is in) and the notices that licence asks for.
+OWED = {
+    "libc.a": ["musl", "Copyright \u00a9 2005-2020 Rich Felker, et al.", "Permission is hereby granted",
+               "Copyright (C) 1993 by Sun Microsystems, Inc."],
+    "libemmalloc.a": ["emmalloc", "Copyright (c) 2010-2014 Emscripten authors", "The AUTHORS file:"],
+    "libstubs.a": ["Copyright (c) 2010-2014 Emscripten authors"],
+    "libnoexit.a": ["Copyright (c) 2010-2014 Emscripten authors"],
+    "libcompiler_rt.a": ["compiler-rt", "Apache-2.0 WITH LLVM-exception"],
+    "libc++-noexcept.a": ["libc++", "Apache-2.0 WITH LLVM-exception"],
+    "libc++abi-noexcept.a": ["libc++abi", "Apache-2.0 WITH LLVM-exception"],
+}
+BUILD = os.environ.get("VELDRAK_WEB_BUILD") or os.path.join(DIST, "..", "..")
 
 with Web("release") as w:
     have = sorted(os.listdir(DIST))
@@ -41,6 +54,20 @@ with Web("release") as w:
                 if z.read("veldrak-web/" + n) != f.read():
                     w.fail("the zip's %s differs from the folder's" % n)
     w.log("%s holds the folder's %d files; the game's two files are the native build's" % (zips[0], len(have)))
+    # Every system library the link took (its trace) is in the notices, with what it owes.
+    with open(os.path.join(DIST, "NOTICES.txt"), encoding="utf-8") as f:
+        notices = f.read()
+    with open(os.path.join(BUILD, "game", "named.js.log")) as f:
+        linked = sorted(set(re.findall(r"/sysroot/lib/[^/]+/([^/()]+\.a)\(", f.read())))
+    if "libc.a" not in linked:
+        w.fail("the link's trace names no C library: %s" % linked)
+    for lib in linked:
+        if lib not in OWED:
+            w.fail("the program links %s, which nobody has looked into" % lib)
+        lacking = [t for t in OWED[lib] + [lib] if t not in notices]
+        if lacking:
+            w.fail("NOTICES.txt lacks, for %s: %s" % (lib, lacking))
+    w.log("NOTICES.txt covers the %d system libraries linked: %s" % (len(linked), ", ".join(linked)))
     # The page itself says whose it is and under which licence.
     w.open()
     footer = w.js("return document.querySelector('footer').textContent")

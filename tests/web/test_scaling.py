@@ -8,7 +8,7 @@
 import base64
 import re
 
-from webtest import Web, png_rgb
+from webtest import DAT, Web, png_rgb
 
 # (the scale, the viewport): each just big enough, and one a pixel too narrow for 2x.
 SIZES = [(1, 800, 344), (2, 1700, 720), (3, 2400, 984), (1, 1599, 900)]
@@ -16,7 +16,8 @@ SIZES = [(1, 800, 344), (2, 1700, 720), (3, 2400, 984), (1, 1599, 900)]
 
 def check_cursor(w, scale):
     """The canvas's cursor is the datafile's pointer picture as the game sets
-    it, at the canvas's scale: its size, k x k blocks, the mask colour clear."""
+    it, at the canvas's scale: its size, k x k blocks, the mask colour clear
+    and every other pixel the picture's own colour."""
     css = w.js("return getComputedStyle(document.getElementById('screen')).cursor")
     m = re.match(r'url\("data:image/png;base64,([^"]+)"\) (\d+) (\d+), ', css)
     if not m:
@@ -28,18 +29,22 @@ def check_cursor(w, scale):
         k -= 1
     if (cw, ch) != (pw * k, ph * k):
         w.fail("the cursor is %dx%d where the pointer picture is %dx%d at %dx" % (cw, ch, pw, ph, k))
+    # The pointer picture as ARGB words, the mask colour 0 (refpic cursor).
+    picture = [[int(v, 16) for v in line.split()] for line in w.refpic("cursor", DAT).splitlines()[1:]]
     opaque = clear = 0
     for y in range(ch):
         for x in range(cw):
             px = rows[y][4 * x:4 * x + 4]
             if px != rows[y - y % k][4 * (x - x % k):4 * (x - x % k) + 4]:
                 w.fail("the cursor at %dx is not made of %dx%d blocks" % (k, k, k))
-            if px[3] == 0:
+            want = picture[y // k][x // k]
+            if want == 0 and px[3] == 0:
                 clear += 1
-            elif px[3] == 255 and px[:3] != b"\xff\x00\xff":
+            elif want != 0 and px == bytes([(want >> 16) & 255, (want >> 8) & 255, want & 255, 255]):
                 opaque += 1
             else:
-                w.fail("the cursor has a pixel %s: neither clear nor an opaque colour of the picture" % list(px))
+                w.fail("the cursor's pixel %d,%d at %dx is %s where the pointer picture has %08x"
+                       % (x, y, k, list(px), want))
     if not opaque or not clear:
         w.fail("the cursor has %d opaque and %d clear pixels" % (opaque, clear))
     return k, opaque, int(m.group(2)), int(m.group(3))

@@ -104,9 +104,9 @@ class Server:
         self.proc = None
 
     def start(self):
-        self.proc = subprocess.Popen(
-            [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", self.folder, str(self.port)],
-            stdout=self.log, stderr=subprocess.STDOUT)
+        command = [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", self.folder,
+                   str(self.port)]
+        self.proc = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.time() + 30
         while True:
             try:
@@ -217,7 +217,7 @@ class ControlledServer:
 # 16-bit stereo, the format of the library's ALSA output that refpic reads.
 TAP = r"""
 const done = arguments[arguments.length - 1];
-const audio = window.veldrak.audio;
+const audio = window.veldrakSound && window.veldrakSound.graph();
 if (!audio || !audio.node) { done("no audio node"); return; }
 const code = `
 class Tap extends AudioWorkletProcessor {
@@ -260,13 +260,39 @@ return btoa(text);
 """
 
 TOGETHER = r"""
-const [x, y, kind] = arguments;
+const [x, y, kind, types] = arguments;
 const c = document.getElementById("screen");
 const o = { clientX: x, clientY: y, pointerId: kind === "touch" ? 7 : 1, pointerType: kind,
   isPrimary: true, button: 0, buttons: 1, bubbles: true, cancelable: true };
-c.dispatchEvent(new PointerEvent("pointermove", o));
-c.dispatchEvent(new PointerEvent("pointerdown", o));
-c.dispatchEvent(new PointerEvent("pointerup", Object.assign({}, o, { buttons: 0 })));
+for (const type of types) {
+  c.dispatchEvent(new PointerEvent(type, Object.assign({}, o, { buttons: type === "pointerup" ? 0 : 1 })));
+}
+"""
+
+# Headless Chromium lets any page play sound. These stand in for a browser's
+# rule on a desktop or phone: "strict" lets an AudioContext run only when made
+# or resumed within a press the browser counts (navigator.userActivation, which
+# for a touch is its end); "refuse" never lets it run, as a browser whose
+# sound is blocked. A context kept from running stays suspended and its
+# resume() never settles, as Chromium's does until a press. RATE, if not 0,
+# is the device's rate (headless Chromium's is 44100).
+AUDIO_POLICY = r"""
+(() => {
+  const policy = %r, rate = %d;
+  const Real = window.AudioContext;
+  if (!Real) return;
+  const allowed = () => policy === "strict" && navigator.userActivation.isActive;
+  window.AudioContext = class extends Real {
+    constructor(options) {
+      const ok = allowed();
+      super(rate ? Object.assign({}, options, { sampleRate: rate }) : options);
+      if (!ok) Real.prototype.suspend.call(this);
+    }
+    resume() {
+      return allowed() ? Real.prototype.resume.call(this) : new Promise(() => {});
+    }
+  };
+})();
 """
 
 CANVAS = r"""
@@ -361,6 +387,11 @@ class Web:
 
     def url(self, path=""):
         return "http://127.0.0.1:%d/%s" % (self.server.port, path)
+
+    def audio_policy(self, policy, rate=0):
+        """From the next page on, sound as a browser on a device allows it:
+        "strict" (only from a press) or "refuse" (never), on a device of RATE."""
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_POLICY % (policy, rate))
 
     def open(self, path=""):
         self.driver.get(self.url(path))
@@ -493,11 +524,12 @@ class Web:
         self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
         return (time.monotonic() - t0) * 1000
 
-    def together(self, gx, gy, kind="mouse"):
-        """A press and its release in one task of the page, as the browser hands
-        them over when both came while the game rested: no frame between them."""
+    def together(self, gx, gy, kind="mouse", types=("pointermove", "pointerdown", "pointerup")):
+        """A press and its release (or the pointer events TYPES) in one task of
+        the page, as the browser hands them over when all came while the game
+        rested: no frame between them."""
         x, y = self.page_point(gx, gy)
-        self.js(TOGETHER, x, y, kind)
+        self.js(TOGETHER, x, y, kind, list(types))
 
     def tap(self, gx, gy):
         """A finger down and up at once. Returns the gap in ms."""
@@ -548,7 +580,7 @@ class Web:
     def tap_audio(self):
         """Starts recording the page's sound; call before the first press."""
         self.wait("the page's audio node", lambda: self.js(
-            "return !!(window.veldrak && window.veldrak.audio && window.veldrak.audio.node)"))
+            "return !!(window.veldrakSound && window.veldrakSound.graph() && window.veldrakSound.graph().node)"))
         answer = self.driver.execute_async_script(TAP)
         if not answer.startswith("ok "):
             self.fail("could not tap the page's audio graph: %s" % answer)

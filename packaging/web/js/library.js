@@ -1,7 +1,7 @@
 // The page's side of the web platform's drivers (packaging/web/src/web.h),
 // linked into veldrak.js with --js-library. Each call goes on to the page
-// (page/page.js), which owns the canvas, the cursor, the interval and the
-// audio; this file only carries the calls across.
+// (page/page.js), which owns the canvas, the cursor and the interval, or to
+// the page's sound (page/sound.js); this file only carries the calls across.
 mergeInto(LibraryManager.library, {
   web_page_message: function (text) {
     Module.veldrakPage.message(UTF8ToString(text));
@@ -27,13 +27,11 @@ mergeInto(LibraryManager.library, {
   web_timer_stop: function () {
     Module.veldrakPage.timerStop();
   },
+  // Without sound.js (it did not load) the sound cannot start: the game says so.
   web_audio_open: function (rate, chunkFrames) {
-    return Module.veldrakPage.audioOpen(rate, chunkFrames) ? 1 : 0;
-  },
-  web_audio_state: function () {
-    return Module.veldrakPage.audioState();
+    return window.veldrakSound && window.veldrakSound.open(rate, chunkFrames) ? 1 : 0;
   },
   web_audio_close: function () {
-    Module.veldrakPage.audioClose();
+    if (window.veldrakSound) window.veldrakSound.close();
   },
 });

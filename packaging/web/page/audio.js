@@ -1,17 +1,24 @@
-// The web build's sound output, an AudioWorklet: it plays the library's mixer
-// output, which the page mixes in chunks on the main thread and posts here.
-// When the queue runs low it asks the page for more; while the queue is empty
-// it plays silence.
+// The web build's sound output: an AudioWorkletProcessor that plays the
+// library's mixer output, interleaved stereo floats at the mixer's rate, at
+// the device's rate, taking each output frame between the two input frames
+// around it. It keeps a few chunks queued and asks the page for more; while
+// the queue is empty it plays silence.
 class VeldrakOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
     this.chunkFrames = options.processorOptions.chunkFrames;
-    // About 70 ms at 44100 Hz: enough for a page busy with a frame.
+    // The mixer's frames per output frame.
+    this.step = options.processorOptions.rate / sampleRate;
+    // About 70 ms: enough for a page busy with a frame.
     this.lowFrames = 3 * this.chunkFrames;
     this.queue = [];
     this.at = 0;
     this.queuedFrames = 0;
     this.askedChunks = 0;
+    // The input frames before and after the output, and where it lies between.
+    this.last = [0, 0];
+    this.next = [0, 0];
+    this.phase = 1;
     this.port.onmessage = (event) => {
       this.queue.push(event.data);
       this.queuedFrames += event.data.length / 2;
@@ -19,24 +26,37 @@ class VeldrakOutput extends AudioWorkletProcessor {
     };
   }
 
+  // The next input frame into this.next; silence while none has come.
+  take() {
+    this.last[0] = this.next[0];
+    this.last[1] = this.next[1];
+    const chunk = this.queue[0];
+    if (!chunk) {
+      this.next[0] = 0;
+      this.next[1] = 0;
+      return;
+    }
+    this.next[0] = chunk[this.at];
+    this.next[1] = chunk[this.at + 1];
+    this.at += 2;
+    this.queuedFrames -= 1;
+    if (this.at >= chunk.length) {
+      this.queue.shift();
+      this.at = 0;
+    }
+  }
+
   process(inputs, outputs) {
     const left = outputs[0][0];
     const right = outputs[0][1] || left;
     for (let i = 0; i < left.length; i++) {
-      const chunk = this.queue[0];
-      if (!chunk) {
-        left[i] = 0;
-        right[i] = 0;
-        continue;
+      while (this.phase >= 1) {
+        this.take();
+        this.phase -= 1;
       }
-      left[i] = chunk[this.at];
-      right[i] = chunk[this.at + 1];
-      this.at += 2;
-      this.queuedFrames -= 1;
-      if (this.at >= chunk.length) {
-        this.queue.shift();
-        this.at = 0;
-      }
+      left[i] = this.last[0] + (this.next[0] - this.last[0]) * this.phase;
+      right[i] = this.last[1] + (this.next[1] - this.last[1]) * this.phase;
+      this.phase += this.step;
     }
     const want = Math.ceil((this.lowFrames - this.queuedFrames) / this.chunkFrames) - this.askedChunks;
     if (want > 0) {

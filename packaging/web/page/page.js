@@ -1,10 +1,9 @@
 // The web build's page: it downloads the program and the game's two files
 // with a progress bar, unpacks the datafile, starts the program, shows its
 // screen on the canvas in whole device pixels per game pixel, turns the page's
-// pointer, touch and key events into the library's input, plays the mixer's
-// output through an AudioWorklet, and shows the library's messages, the end of
-// the game and the page's own faults.
-// The other half of each driver is in packaging/web/src/.
+// pointer, touch and key events into the library's input, and shows the
+// library's messages, the end of the game and the page's own faults. The sound
+// is sound.js's. The other half of each driver is in packaging/web/src/.
 "use strict";
 
 (function () {
@@ -37,7 +36,6 @@
   let cursor = null;              // { rgba, w, h, xfocus, yfocus }
   let cursorShown = false;
   let interval = null;
-  let audio = null;               // { context, node, state }
   let over = false;
 
   // --- the notes: the library's messages and the end screen ----------------
@@ -202,7 +200,6 @@
   // touch's end, not its start), so every kind of press offers it.
   function gesture() {
     if (window.veldrakSound) window.veldrakSound.gesture();
-    else startSound();
   }
   for (const kind of ["pointerdown", "pointerup", "touchend", "click", "keydown"]) {
     window.addEventListener(kind, gesture, { capture: true, passive: true });
@@ -277,63 +274,6 @@
     });
   }
 
-  // --- the sound --------------------------------------------------------------
-
-  function audioOpen(rate, chunkFrames) {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context || !window.AudioWorkletNode) return false;
-    let context;
-    try {
-      context = new Context({ sampleRate: rate, latencyHint: "interactive" });
-    } catch (e) {
-      console.error("veldrak: no audio context:", e);
-      return false;
-    }
-    audio = { context, node: null, state: 0, chunkFrames };
-    context.audioWorklet.addModule("audio.js").then(() => {
-      const node = new AudioWorkletNode(context, "veldrak-output", {
-        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
-        processorOptions: { chunkFrames },
-      });
-      node.port.onmessage = (event) => feed(event.data);
-      node.connect(context.destination);
-      audio.node = node;
-      audio.state = 1;
-      window.veldrak.audio = audio;
-    }, (e) => {
-      console.error("veldrak: the sound worklet did not load:", e);
-      audio.state = -1;
-    });
-    return true;
-  }
-
-  // Mixes the chunks the worklet asks for, as floats it plays as they are.
-  function feed(chunks) {
-    if (!audio || !audio.node) return;
-    for (let n = 0; n < chunks; n++) {
-      const at = call("web_audio_mix");
-      const floats = new Float32Array(audio.chunkFrames * 2);
-      if (at) {
-        const words = new Uint16Array(Module.HEAPU8.buffer, at, floats.length);
-        for (let i = 0; i < floats.length; i++) floats[i] = (words[i] - 32768) / 32768;
-      }
-      audio.node.port.postMessage(floats, [floats.buffer]);
-    }
-  }
-
-  // Browsers let a page's audio start only on a press of the player's.
-  function startSound() {
-    if (!audio || audio.context.state === "running" || audio.context.state === "closed") return;
-    audio.context.resume().catch((e) => {
-      console.error("veldrak: the sound could not start:", e);
-      showNote("Error initializing sound system", false);
-    });
-  }
-  document.addEventListener("visibilitychange", () => {
-    if (!document.hidden && audio && audio.context.state === "suspended" && navigator.userActivation &&
-        navigator.userActivation.hasBeenActive) startSound();
-  });
-
   // --- the program --------------------------------------------------------------
 
   const page = {
@@ -373,23 +313,12 @@
       if (interval !== null) clearInterval(interval);
       interval = null;
     },
-    audioOpen,
-    audioState() {
-      return audio ? audio.state : -1;
-    },
-    audioClose() {
-      if (!audio) return;
-      if (audio.node) audio.node.disconnect();
-      audio.context.close().catch(() => {});
-      audio.state = -1;
-    },
   };
 
-  // What the page offers to look at it from outside (its tests): the audio
-  // graph, the count of the program's frames (its rests), the scale, and
-  // when the first frame was shown (ms from the start of the page's load).
+  // What the page offers to look at it from outside (its tests): the count
+  // of the program's frames (its rests), the scale, and when the first frame
+  // was shown (ms from the start of the page's load).
   window.veldrak = {
-    audio: null,
     rests: () => call("web_rests"),
     scale: () => scale,
     firstDrawn: () => firstDrawn,
@@ -496,6 +425,13 @@
     return null;
   }
 
+  // The sound's worklet script, fetched before the program asks for sound.
+  function soundReady() {
+    if (!window.veldrakSound) return;
+    Module.addRunDependency("veldrak-sound");
+    window.veldrakSound.ready.then(() => Module.removeRunDependency("veldrak-sound"));
+  }
+
   function start() {
     const lacking = missingFeature();
     if (lacking) {
@@ -520,7 +456,7 @@
           });
           if (!faulted) Module.removeRunDependency("veldrak-files");
         }, () => {});
-      }],
+      }, soundReady],
       instantiateWasm(imports, receive) {
         wasm.then((bytes) => WebAssembly.instantiate(bytes, imports)).then(
           (result) => { if (!faulted) receive(result.instance, result.module); },

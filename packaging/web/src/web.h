@@ -13,7 +13,6 @@ void web_cursor_show(int shown);
 void web_timer_start(void);
 void web_timer_stop(void);
 int web_audio_open(int rate, int chunk_frames);
-int web_audio_state(void);
 void web_audio_close(void);
 
 /* The rest's two ends, for the input latch (winput.c): a press that came and

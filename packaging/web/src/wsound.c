@@ -1,9 +1,11 @@
 /* The web platform's digital sound driver: the library's own software mixer
  * at 44100 Hz, 16-bit stereo, exactly as on Linux, and a Web Audio worklet
- * (packaging/web/page/audio.js) that plays it. The worklet asks the page for
- * chunks when its queue runs low, and the page mixes them here with
- * web_audio_mix. Browsers start the audio only after a press of the player's;
- * the page resumes it on the first one. */
+ * (packaging/web/page/audio.js) that plays it at the device's rate. The
+ * worklet asks the page for chunks when its queue runs low, and the page
+ * mixes them here with web_audio_mix. Browsers let a page make its audio
+ * only on a press of the player's, so the page (sound.js) fetches the
+ * worklet's script before the program starts and makes the audio at the
+ * first press: opening here only asks whether the sound can start at all. */
 #include <emscripten.h>
 
 #include "allegro.h"
@@ -12,9 +14,6 @@
 
 #define RATE 44100
 #define CHUNK_FRAMES 1024
-/* Long enough for a slow machine to load the worklet, short enough that a
- * page that cannot start its sound says so. */
-#define OPEN_LIMIT_MS 20000
 
 static unsigned short chunk[CHUNK_FRAMES * 2];
 static int mixing = FALSE;
@@ -47,23 +46,12 @@ static int web_digi_detect(int input)
 
 static int web_digi_init(int input, int voices)
 {
-   double limit;
-
    if (input) {
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("No sound input in the web build"));
       return -1;
    }
+   /* No sleep here: only the rest may give the page back (tools/sleepers.py). */
    if (!web_audio_open(RATE, CHUNK_FRAMES)) {
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("This browser has no Web Audio"));
-      return -1;
-   }
-   /* The worklet's script loads apart; the program waits for it here, as a
-    * native driver waits for its device to open. */
-   limit = emscripten_get_now() + OPEN_LIMIT_MS;
-   while (web_audio_state() == 0 && emscripten_get_now() < limit)
-      emscripten_sleep(10);
-   if (web_audio_state() != 1) {
-      web_audio_close();
       ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page's sound could not start"));
       return -1;
    }
