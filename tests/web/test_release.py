@@ -1,5 +1,6 @@
 # The release folder and its zip: every file a static host needs, the game's
-# two files the very bytes of the native build, and the zip the same files.
+# two files the very bytes of the native build, and the zip the same files at
+# its root (web-game hosts that take a zip look for index.html there).
 import filecmp
 import os
 import zipfile
@@ -22,12 +23,12 @@ with Web("release") as w:
     if len(zips) != 1:
         w.fail("beside the folder there is not one zip but %s" % zips)
     with zipfile.ZipFile(os.path.join(os.path.dirname(DIST), zips[0])) as z:
-        names = sorted(n[len("veldrak-web/"):] for n in z.namelist() if not n.endswith("/"))
-        if names != have:
+        names = z.namelist()
+        if sorted(names) != have:
             w.fail("the zip holds %s, the folder %s" % (names, have))
         for n in names:
             with open(os.path.join(DIST, n), "rb") as f:
-                if z.read("veldrak-web/" + n) != f.read():
+                if z.read(n) != f.read():
                     w.fail("the zip's %s differs from the folder's" % n)
     w.log("%s holds the folder's %d files; the game's two files are the native build's" % (zips[0], len(have)))
     # The page itself says whose it is and under which licence.

@@ -25,7 +25,7 @@ import tempfile
 import time
 
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 
 LIMIT = float(os.environ.get("WEB_LIMIT", "60"))  # seconds for anything the page should do soon
@@ -251,6 +251,29 @@ class Web:
             if time.time() > deadline:
                 self.fail("waited %ds for %s" % (limit or LIMIT, what))
             time.sleep(POLL)
+
+    def reload(self):
+        """Loads the page again and waits for the new document, failing (not hanging) on a load
+        that never ends."""
+        self.js("window.__veldrakOld = true")
+        self.driver.set_page_load_timeout(LIMIT)
+        try:
+            self.driver.refresh()
+        except TimeoutException:
+            self.fail("the page did not load again in %ds" % LIMIT)
+        self.wait("the new page", lambda: self.js("return !window.__veldrakOld && document.readyState === 'complete'"))
+
+    def served(self):
+        """The requests the server has answered so far, as (method, path), in order."""
+        self.serverlog.flush()
+        found = []
+        with open(os.path.join(self.t, "server.log")) as f:
+            for line in f:
+                parts = line.split('"')
+                if len(parts) > 1 and len(parts[1].split()) == 3:
+                    method, path, _ = parts[1].split()
+                    found.append((method, path))
+        return found
 
     def rests(self):
         return self.js("return window.veldrak ? window.veldrak.rests() : 0") or 0
