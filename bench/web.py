@@ -125,12 +125,6 @@ new PerformanceObserver((list) => {
   for (const e of list.getEntries()) window.__longTasks.push([e.startTime, e.duration]);
 }).observe({ type: "longtask", buffered: true });"""
 
-HELD = """
-const done = arguments[arguments.length - 1];
-navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
-  Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))
-).then((lists) => done(lists.flat().some((r) => new URL(r.url).pathname.endsWith("/veldrak.wasm"))),
-  () => done(false));"""
 
 # Waits for the bolt's picture at the press: a patch of sky beside the pointer
 # compared, on each animation frame after the page's own, with before.
@@ -192,7 +186,7 @@ def cold(gzipping, throttled=False):
         result = {"first": first, "paint": w.first_paint(), "task": w.longest_before(first)}
         if throttled:
             return result
-        w.wait("the worker's copy", lambda: w.driver.execute_async_script(HELD))
+        w.wait_worker_holds()
         # What the worker fetches for its copy belongs to the first visit too.
         time.sleep(1)
         result["bytes"] = w.server.sent

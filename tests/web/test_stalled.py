@@ -33,18 +33,13 @@ class Stalling:
         self.sock.close()
 
 
-HELD = """
-const done = arguments[arguments.length - 1];
-navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
-  Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))
-).then((lists) => done(lists.flat().some((r) => new URL(r.url).pathname === "/veldrak.wasm")), () => done(false));"""
 
 with Web("stalled") as w:
     w.ref("mainmenu", "mainmenu")
     w.ref("prologue", "prologue")
     w.open()
     w.wait_shows("mainmenu")
-    w.wait("the worker to hold the release", lambda: w.driver.execute_async_script(HELD))
+    w.wait_worker_holds()
     w.server.stop()
     stall = Stalling(w.server.port)
     try:

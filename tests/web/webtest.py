@@ -141,6 +141,15 @@ c.dispatchEvent(new PointerEvent("pointerdown", o));
 c.dispatchEvent(new PointerEvent("pointerup", Object.assign({}, o, { buttons: 0 })));
 """
 
+# Whether the service worker's caches hold the wasm, the release's largest file.
+HELD = r"""
+const done = arguments[arguments.length - 1];
+navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
+  Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))
+).then((lists) => done(lists.flat().some((r) => new URL(r.url).pathname.endsWith("/veldrak.wasm"))),
+  () => done(false));
+"""
+
 CANVAS = r"""
 const c = document.getElementById("screen");
 if (c.hidden || c.width !== 800 || c.height !== 320) return null;
@@ -262,6 +271,10 @@ class Web:
         except TimeoutException:
             self.fail("the page did not load again in %ds" % LIMIT)
         self.wait("the new page", lambda: self.js("return !window.__veldrakOld && document.readyState === 'complete'"))
+
+    def wait_worker_holds(self):
+        """Waits until the page's service worker has its copy of the release."""
+        self.wait("the worker's copy of the release", lambda: self.driver.execute_async_script(HELD))
 
     def served(self):
         """The requests the server has answered so far, as (method, path), in order."""
