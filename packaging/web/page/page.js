@@ -308,10 +308,7 @@
 
   if ("serviceWorker" in navigator) {
     window.addEventListener("load", () => {
-      // A worker already there is asked at once for a new release, in the
-      // background: browsers may otherwise wait a minute or more.
-      navigator.serviceWorker.register("sw.js").then((r) => r.active && r.update().catch(() => {}),
-        (e) => console.error("veldrak: no offline copy:", e));
+      navigator.serviceWorker.register("sw.js").catch((e) => console.error("veldrak: no offline copy:", e));
     });
   }
 })();
