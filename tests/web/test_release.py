@@ -1,6 +1,7 @@
 # The release folder and its zip: every file a static host needs, the game's
 # two files the very bytes of the native build (the datafile once unpacked),
-# and the zip the same files.
+# and the zip the same files at its root (web-game hosts that take a zip look
+# for index.html there).
 import filecmp
 import gzip
 import os
@@ -46,12 +47,12 @@ with Web("release") as w:
     if zips != ["veldrak-%s-web.zip" % version]:
         w.fail("the zip is not named by the release's version %s: %s" % (version, zips))
     with zipfile.ZipFile(os.path.join(os.path.dirname(DIST), zips[0])) as z:
-        names = sorted(n[len("veldrak-web/"):] for n in z.namelist() if not n.endswith("/"))
-        if names != have:
+        names = z.namelist()
+        if sorted(names) != have:
             w.fail("the zip holds %s, the folder %s" % (names, have))
         for n in names:
             with open(os.path.join(DIST, n), "rb") as f:
-                if z.read("veldrak-web/" + n) != f.read():
+                if z.read(n) != f.read():
                     w.fail("the zip's %s differs from the folder's" % n)
     w.log("%s holds the folder's %d files; the game's two files are the native build's" % (zips[0], len(have)))
     # Every system library the link took (its trace) is in the notices, with what it owes.

@@ -27,7 +27,7 @@ import time
 import zlib
 
 from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 
 LIMIT = float(os.environ.get("WEB_LIMIT", "60"))  # seconds for anything the page should do soon
@@ -295,6 +295,15 @@ AUDIO_POLICY = r"""
 })();
 """
 
+# Whether the service worker's caches hold the wasm, the release's largest file.
+HELD = r"""
+const done = arguments[arguments.length - 1];
+navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
+  Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))
+).then((lists) => done(lists.flat().some((r) => new URL(r.url).pathname.endsWith("/veldrak.wasm"))),
+  () => done(false));
+"""
+
 CANVAS = r"""
 const c = document.getElementById("screen");
 if (c.hidden || c.width !== 800 || c.height !== 320) return null;
@@ -415,6 +424,33 @@ class Web:
             if time.time() > deadline:
                 self.fail("waited %ds for %s" % (limit or LIMIT, what))
             time.sleep(POLL)
+
+    def reload(self):
+        """Loads the page again and waits for the new document, failing (not hanging) on a load
+        that never ends."""
+        self.js("window.__veldrakOld = true")
+        self.driver.set_page_load_timeout(LIMIT)
+        try:
+            self.driver.refresh()
+        except TimeoutException:
+            self.fail("the page did not load again in %ds" % LIMIT)
+        self.wait("the new page", lambda: self.js("return !window.__veldrakOld && document.readyState === 'complete'"))
+
+    def wait_worker_holds(self):
+        """Waits until the page's service worker has its copy of the release."""
+        self.wait("the worker's copy of the release", lambda: self.driver.execute_async_script(HELD))
+
+    def served(self):
+        """The requests the server has answered so far, as (method, path), in order."""
+        self.serverlog.flush()
+        found = []
+        with open(os.path.join(self.t, "server.log")) as f:
+            for line in f:
+                parts = line.split('"')
+                if len(parts) > 1 and len(parts[1].split()) == 3:
+                    method, path, _ = parts[1].split()
+                    found.append((method, path))
+        return found
 
     def rests(self):
         return self.js("return window.veldrak ? window.veldrak.rests() : 0") or 0

@@ -1,0 +1,312 @@
+#!/usr/bin/python3
+# The web release as a player meets it, beside the native game in the same
+# run: the folder served on 127.0.0.1 by a server of this script's own (which
+# counts the bytes it sends), Debian's headless Chromium through the web
+# tests' helpers (tests/web/webtest.py), each figure the median of RUNS.
+#
+#   bench/web.py [--runs N] [--no-native] [--no-lighthouse] [NATIVE_BUILD [WEB_DIST]]
+#     NATIVE_BUILD  build (its refpic, its veldrak for bench/frame_period.sh)
+#     WEB_DIST      build-web/dist/veldrak-web
+#
+# Figures: bytes of a cold first visit (the folder as it lies, and with a host
+# that gzips text and wasm); first paint; first game frame, cold and warm;
+# the main menu on a throttled profile (1.6 Mbit/s down, 150 ms round trip,
+# CPU 4x slower); the longest main-thread task before the menu; press to bolt
+# on screen for a click and for a tap; the frame period in play. Then the
+# native period and start-up by bench/frame_period.sh, and Lighthouse (npm's,
+# installed into build-web/lighthouse) on the mobile profile.
+import argparse
+import gzip
+import io
+import http.server
+import json
+import os
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+parser = argparse.ArgumentParser(description="The web release's figures beside the native game's.")
+parser.add_argument("--runs", type=int, default=5, help="runs of each figure (default 5)")
+parser.add_argument("--no-native", action="store_true", help="skip bench/frame_period.sh")
+parser.add_argument("--no-lighthouse", action="store_true", help="skip Lighthouse")
+parser.add_argument("native", nargs="?", default=os.path.join(ROOT, "build"))
+parser.add_argument("dist", nargs="?", default=os.path.join(ROOT, "build-web", "dist", "veldrak-web"))
+args = parser.parse_args()
+os.environ["VELDRAK_NATIVE_BUILD"] = os.path.abspath(args.native)
+os.environ["VELDRAK_WEB_DIST"] = os.path.abspath(args.dist)
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+from webtest import Web, free_port  # noqa: E402
+
+# What a host that compresses "text and wasm" compresses.
+GZIPPED = {".html", ".js", ".css", ".json", ".webmanifest", ".txt", ".svg", ".wasm"}
+TYPES = {".wasm": "application/wasm", ".webmanifest": "application/manifest+json", ".js": "text/javascript"}
+
+
+class Host:
+    """The folder over HTTP on 127.0.0.1, with validators as static hosts send them, gzipping
+    text and wasm when asked to; .sent counts every byte written."""
+
+    def __init__(self, folder, gzipping):
+        self.folder, self.gzipping, self.port, self.sent = folder, gzipping, free_port(), 0
+        self.lock = threading.Lock()
+        self.httpd = None
+
+    def start(self):
+        host = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def __init__(self, *a, **k):
+                super().__init__(*a, directory=host.folder, **k)
+
+            extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES)
+
+            def log_message(self, *a):
+                pass
+
+            def send_head(self):
+                path = self.translate_path(self.path)
+                if os.path.isdir(path):
+                    path = os.path.join(path, "index.html")
+                ext = os.path.splitext(path)[1]
+                if not (host.gzipping and ext in GZIPPED and "gzip" in self.headers.get("Accept-Encoding", "")):
+                    return super().send_head()
+                if not os.path.isfile(path):
+                    self.send_error(404)
+                    return None
+                with open(path, "rb") as f:
+                    body = gzip.compress(f.read(), 6, mtime=0)
+                tag = '"%x-%x"' % (int(os.stat(path).st_mtime), len(body))
+                if self.headers.get("If-None-Match") == tag:
+                    self.send_response(304)
+                    self.send_header("ETag", tag)
+                    self.end_headers()
+                    return None
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", "gzip")
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("ETag", tag)
+                self.end_headers()
+                return io.BytesIO(body)
+
+            def setup(self):
+                super().setup()
+                raw = self.wfile
+
+                class Counted:
+                    def write(_, data):
+                        with host.lock:
+                            host.sent += len(data)
+                        return raw.write(data)
+
+                    def __getattr__(_, name):
+                        return getattr(raw, name)
+
+                self.wfile = Counted()
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+        self.httpd = None
+
+
+LONG_TASKS = """
+window.__longTasks = [];
+new PerformanceObserver((list) => {
+  for (const e of list.getEntries()) window.__longTasks.push([e.startTime, e.duration]);
+}).observe({ type: "longtask", buffered: true });"""
+
+
+# Waits for the bolt's picture at the press: a patch of sky beside the pointer
+# compared, on each animation frame after the page's own, with before.
+WATCH = """
+const [x, y] = arguments;
+const c = document.getElementById("screen"), g = c.getContext("2d");
+const patch = () => Array.from(g.getImageData(x - 4, y - 20, 8, 40).data).join(",");
+const before = patch();
+const b = window.__bolt = { pressed: null, seen: null };
+const down = (e) => { if (b.pressed === null) b.pressed = e.timeStamp; };
+for (const t of ["pointerdown", "touchstart", "mousedown"]) window.addEventListener(t, down, { capture: true, once: true });
+function look() {
+  if (b.pressed !== null && patch() !== before) { b.seen = performance.now(); return; }
+  requestAnimationFrame(look);
+}
+requestAnimationFrame(look);"""
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def spread(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return "n/a"
+    return "%.0f (%.0f-%.0f)" % (statistics.median(values), min(values), max(values))
+
+
+class Bench(Web):
+    def __init__(self, name, gzipping=False, **k):
+        super().__init__(name, **k)
+        self.server = Host(self.folder, gzipping)
+
+    def first_drawn(self):
+        return self.wait("the first game frame", lambda: self.js(
+            "return window.veldrak && window.veldrak.firstDrawn && window.veldrak.firstDrawn()"))
+
+    def longest_before(self, until):
+        tasks = self.js("return window.__longTasks || []")
+        return max([d for s, d in tasks if s < until] or [0])
+
+    def first_paint(self):
+        return self.js("const p = performance.getEntriesByType('paint');"
+                       "return p.length ? Math.min(...p.map((e) => e.startTime)) : null")
+
+
+def cold(gzipping, throttled=False):
+    with Bench("bench-cold", gzipping=gzipping) as w:
+        w.cdp("Page.addScriptToEvaluateOnNewDocument", source=LONG_TASKS)
+        if throttled:
+            w.cdp("Network.enable")
+            w.cdp("Network.emulateNetworkConditions", offline=False, latency=150,
+                  downloadThroughput=1.6e6 / 8, uploadThroughput=0.75e6 / 8)
+            w.cdp("Emulation.setCPUThrottlingRate", rate=4)
+        w.open()
+        first = w.first_drawn()
+        result = {"first": first, "paint": w.first_paint(), "task": w.longest_before(first)}
+        if throttled:
+            return result
+        w.wait_worker_holds()
+        # What the worker fetches for its copy belongs to the first visit too.
+        time.sleep(1)
+        result["bytes"] = w.server.sent
+        w.reload()
+        result["warm"] = w.first_drawn()
+        return result
+
+
+def presses(n):
+    found = {"mouse": [], "touch": [], "period": None}
+    with Bench("bench-play") as w:
+        w.open()
+        w.into_play()
+        gx, gy = 150, 90
+        for i in range(n * 2):
+            kind = "mouse" if i % 2 == 0 else "touch"
+            time.sleep(1.0)  # the bolt ready again
+            w.js(WATCH, gx, gy)
+            x, y = w.page_point(gx, gy)
+            if kind == "mouse":
+                w.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+                w.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1,
+                      clickCount=1)
+            else:
+                w.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+            time.sleep(0.08)
+            if kind == "mouse":
+                w.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0,
+                      clickCount=1)
+            else:
+                w.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+            b = w.wait("the bolt", lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")),
+                       limit=10)
+            found[kind].append(b["seen"] - b["pressed"])
+        samples = []
+        for _ in range(8):
+            r0, t0 = w.rests(), time.monotonic()
+            w.wait("half a second", lambda: time.monotonic() - t0 >= 0.5, limit=5)
+            samples.append((time.monotonic() - t0) * 1000 / max(1, w.rests() - r0))
+        found["period"] = statistics.median(samples)
+    return found
+
+
+def native(runs):
+    env = dict(os.environ, STARTUP_RUNS=str(runs))
+    out = subprocess.run(["sh", os.path.join(HERE, "frame_period.sh"), args.native, "300"], env=env,
+                         capture_output=True, text=True)
+    if out.returncode not in (0, 1):
+        print(out.stdout + out.stderr, file=sys.stderr)
+        return {}
+    found, mode = {}, None
+    for line in out.stdout.splitlines():
+        if "frames of each kind" in line:
+            mode = "menu" if line.startswith("menu") else "play"
+        elif line.strip().startswith("period ") and mode and mode not in found:
+            found[mode] = float(line.split()[1]) / 1000
+        elif "runs: min" in line:
+            found["startup"] = float(line.split("median")[1].split()[0])
+    return found
+
+
+def lighthouse(gzipping):
+    tool = os.path.join(ROOT, "build-web", "lighthouse")
+    cli = os.path.join(tool, "node_modules", "lighthouse", "cli", "index.js")
+    if not os.path.exists(cli):
+        subprocess.run(["npm", "install", "--prefix", tool, "--no-audit", "--no-fund", "lighthouse@12.8.2"],
+                       check=True, capture_output=True)
+    host = Host(os.environ["VELDRAK_WEB_DIST"], gzipping)
+    host.start()
+    try:
+        flags = "--headless --disable-gpu" + (" --no-sandbox" if os.geteuid() == 0 else "")
+        out = subprocess.run(["node", cli, "http://127.0.0.1:%d/" % host.port, "--quiet", "--output=json",
+                              "--chrome-path=/usr/bin/chromium", "--chrome-flags=" + flags,
+                              "--only-categories=performance,accessibility,best-practices"],
+                             capture_output=True, text=True, timeout=300)
+        report = json.loads(out.stdout)
+    except (subprocess.SubprocessError, ValueError) as e:
+        return "failed: %s" % e
+    finally:
+        host.stop()
+    c, a = report["categories"], report["audits"]
+    return ("performance %.2f, accessibility %.2f, best practices %.2f; TBT %.0f ms, TTI %.1f s, %.0f KiB"
+            % (c["performance"]["score"] or 0, c["accessibility"]["score"] or 0,
+               c["best-practices"]["score"] or 0, a["total-blocking-time"]["numericValue"],
+               a["interactive"]["numericValue"] / 1000, a["total-byte-weight"]["numericValue"] / 1024))
+
+
+def main():
+    started = time.time()
+    print("machine: %d CPUs, load average %s; %s" % (os.cpu_count(), " ".join(
+        "%.1f" % v for v in os.getloadavg()), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())), flush=True)
+    plain = [cold(False) for _ in range(args.runs)]
+    zipped = [cold(True) for _ in range(args.runs)]
+    slow = [cold(False, throttled=True) for _ in range(args.runs)]
+    play = presses(args.runs)
+    nat = {} if args.no_native else native(args.runs)
+    kb = lambda rs: "%.0f kB" % (median([r["bytes"] for r in rs]) / 1000)
+    rows = [
+        ("cold first visit, bytes: the folder as it lies", kb(plain), "<= 600 kB"),
+        ("cold first visit, bytes: a host gzipping text and wasm", kb(zipped), "<= 300 kB"),
+        ("first paint, cold, ms", spread([r["paint"] for r in plain]), "<= 100"),
+        ("first game frame, cold, ms", spread([r["first"] for r in plain]), ""),
+        ("first game frame, warm, ms", spread([r["warm"] for r in plain]),
+         "native %s" % (nat.get("startup", "n/a"))),
+        ("main menu, throttled profile, ms", spread([r["first"] for r in slow]), "<= 3000"),
+        ("longest task before the menu, ms (0: none over 50)", spread([r["task"] for r in plain]), "<= 200"),
+        ("longest task before the menu, throttled, ms", spread([r["task"] for r in slow]), ""),
+        ("press to bolt on screen, click, ms", spread(play["mouse"]), ""),
+        ("press to bolt on screen, tap, ms", spread(play["touch"]), "within a frame of a click"),
+        ("frame period in play, ms", "%.2f" % play["period"],
+         "native %s" % ("%.2f" % nat["play"] if "play" in nat else "n/a")),
+    ]
+    print("\n%d runs each (median (min-max)):" % args.runs)
+    for label, value, goal in rows:
+        print("  %-56s %-22s %s" % (label, value, goal))
+    if not args.no_lighthouse:
+        print("  Lighthouse, mobile, as the folder lies: %s" % lighthouse(False), flush=True)
+        print("  Lighthouse, mobile, gzipping host:      %s" % lighthouse(True))
+    print("load average at the end %s; %.0f s in all" % (" ".join("%.1f" % v for v in os.getloadavg()),
+                                                           time.time() - started))
+
+
+main()

@@ -1,0 +1,57 @@
+# A network that stalls: once the worker holds the release, the host is
+# replaced by one that accepts every connection and never answers. The page
+# still opens at once from the copy, the game starts and plays; the browser's
+# look for a new release is left hanging on its own.
+import socket
+import threading
+
+from webtest import Web
+
+
+class Stalling:
+    """Accepts connections on PORT of 127.0.0.1 and never answers."""
+
+    def __init__(self, port):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", port))
+        self.sock.listen(64)
+        self.held = []
+        threading.Thread(target=self.hold, daemon=True).start()
+
+    def hold(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.held.append(conn)
+
+    def close(self):
+        for c in self.held:
+            c.close()
+        self.sock.close()
+
+
+
+with Web("stalled") as w:
+    w.ref("mainmenu", "mainmenu")
+    w.ref("prologue", "prologue")
+    w.open()
+    w.wait_shows("mainmenu")
+    w.wait_worker_holds()
+    w.server.stop()
+    stall = Stalling(w.server.port)
+    try:
+        w.log("the host now accepts connections and never answers")
+        for _ in range(2):
+            w.reload()
+            w.wait_shows("mainmenu")
+            w.click(400, 128)
+            w.wait_shows("prologue")
+        if not stall.held:
+            w.fail("nothing asked the stalling host: the stall was not tried")
+        w.log("two loads from the copy with the host stalled (%d connections left hanging): "
+              "the main menu, and Start opens the prologue" % len(stall.held))
+    finally:
+        stall.close()
