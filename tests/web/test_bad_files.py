@@ -33,7 +33,8 @@ def folder_for(root, name, how):
     for f in os.listdir(DIST):
         if f != name or how == "stalled":
             os.symlink(os.path.join(DIST, f), os.path.join(root, f))
-    if how != "missing":
+    # A stalled file is the release's own (linked above), only never sent.
+    if how not in ("missing", "stalled"):
         with open(os.path.join(DIST, name), "rb") as f:
             data = f.read()
         # Cut short in the middle: every structure check reads past the end.
