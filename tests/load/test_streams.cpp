@@ -251,6 +251,7 @@ const PackRead PackReads[] = {
     {"a read of nothing amid bytes", {{'c', 5}, {'r', 0}, {'c', 5}, {'r', 3 * Block}}},
     {"a seek across the block's edge", {{'c', 3}, {'s', Block}, {'c', Block + 7}, {'r', Block}}},
     {"a large read first", {{'r', 2 * Block + 1}, {'c', Block + 9}}},
+    {"to the last byte read ahead, then it", {{'c', 3 * Block + 9}, {'r', 1}}},
 };
 
 TEST(Streams, APackfileGivesTheStreamsBytesHoweverTheLibraryAsks) {
@@ -329,9 +330,6 @@ TEST(Streams, CompressedBytesReadTheirStoredBytesInBlocks) {
   EXPECT_LE(bottom.Reads(), (long)packed.size() / Block + 1);
 }
 
-// A compressed object's stored bytes, as the check judges them: what the
-// decoder took, whatever was read ahead for it.
-
 // Eight literal bytes: one whole group of items, so what follows starts a new one.
 const std::string Eight = "abcdefgh";
 const std::string EightPacked = PackedPieces({{Eight, 0}});
@@ -342,6 +340,36 @@ const std::string UnsetCopies = std::string(1, '\0') + [] {
   for (int i = 0; i < 8; i++) s += "\xFA\xF0";
   return s;
 }();
+
+// The guard of a compressed stream follows every byte the decoder takes, by
+// either way the library reads.
+TEST(Streams, TheGuardSeesTheBytesTakenHoweverTheyAreTaken) {
+  StartHeadless();
+  const struct {
+    const char *name;
+    std::string stored;
+    bool unsure;
+  } streams[] = {
+      {"eight bytes", EightPacked, false},
+      {"eight bytes, then copies from parts never set", EightPacked + UnsetCopies, true},
+  };
+  for (const auto &c : streams)
+    for (bool byBytes : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (byBytes ? ", a byte at a time" : ", in one read"));
+      CountingStream bottom(c.stored);
+      LzssGuard guard;
+      StreamFile f(bottom, &guard);
+      std::vector<unsigned char> room(c.stored.size());
+      if (byBytes)
+        for (unsigned char &b : room) b = (unsigned char)pack_getc(f.Get());
+      else
+        ASSERT_EQ(pack_fread(room.data(), (long)room.size(), f.Get()), (long)room.size());
+      EXPECT_EQ(guard.Unsure(), c.unsure);
+    }
+}
+
+// A compressed object's stored bytes, as the check judges them: what the
+// decoder took, whatever was read ahead for it.
 
 TEST(Streams, StoredBytesLeftAfterTheStreamAreCountedAndNotParsed) {
   StartHeadless();
