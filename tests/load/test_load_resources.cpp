@@ -197,18 +197,22 @@ struct Case {
 // Time is judged against the library's own load of the same file, measured
 // beside it: a busy machine slows both alike, and only ever adds time, so the
 // fastest of a few tries of each is compared. Small loads get 20 ms of slack,
-// as a few milliseconds of CPU vary more than their ratio could show. The
+// as a few milliseconds of CPU vary more than their ratio could show; a
+// compressed object is unpacked twice, by the check and by the load, so that
+// no copy of it is kept between them. The
 // memory bounds are a tenth or so above what the loads take (docs/loading.md
 // has the figures): the largest files' blocks given back late would pass a
-// looser bound. The narrowest bitmaps' bound is the most that any file within
-// the limits can make (docs/loading.md works it out).
+// looser bound. The narrowest bitmaps come near the most any file within the
+// limits can make: their bound is what docs/loading.md works out for them,
+// 192.0 MiB kept and at most a megabyte of the file and one bitmap's first
+// copy beside it while it loads.
 const Case cases[] = {
     {"veldrak.dat", NULL, 1.5, 8},
     {"the largest plain file", LargestPlainFile, 1.5, 48},
     {"the largest unpacking, compressed whole", LargestUnpackingFile, 1.5, 176},
-    {"the largest unpacking, one compressed object", LargestUnpackingObject, 1.5, 160},
-    {"the deepest nesting, compressed whole", DeepestNesting, 1.5, 120},
-    {"the narrowest bitmaps", NarrowestBitmaps, 1.5, 200},
+    {"the largest unpacking, one compressed object", LargestUnpackingObject, 2.5, 160},
+    {"the deepest nesting, compressed whole", DeepestNesting, 1.5, 82},
+    {"the narrowest bitmaps", NarrowestBitmaps, 1.5, 194},
     {"the most objects", MostObjects, 1.5, 2},
 };
 
