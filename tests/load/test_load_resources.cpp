@@ -21,6 +21,7 @@
 #include "datafile.h"
 #include "headless.h"
 #include "lzss_zeros.h"
+#include "noise.h"
 
 namespace {
 
@@ -34,19 +35,6 @@ std::string Chunk(const std::string &content) {
 }
 
 std::string BitmapHead(int bits, int w, int h) { return Be16((uint16_t)bits) + Be16(w) + Be16(h); }
-
-// Bytes that do not compress, as a photograph's pixels would not.
-std::string Noise(long n) {
-  std::string s(n, 0);
-  uint32_t x = 2463534242u;
-  for (long i = 0; i < n; i++) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    s[i] = (char)x;
-  }
-  return s;
-}
 
 // A plain file of exactly MaxDatafileBytes: the largest 32-bit bitmap (3
 // bytes a pixel stored) 8192 wide that fits, and plain bytes to fill it up.

@@ -22,24 +22,12 @@
 #include "lzss_zeros.h"
 #include "lzssstream.h"
 #include "memorystream.h"
+#include "noise.h"
 #include "streamfile.h"
 
 namespace {
 
 const long Block = StreamFile::BlockBytes;
-
-// Bytes that show where each one came from.
-std::string Pattern(long n, uint32_t seed = 2463534242u) {
-  std::string s(n, 0);
-  uint32_t x = seed;
-  for (long i = 0; i < n; i++) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    s[i] = (char)x;
-  }
-  return s;
-}
 
 Bytes BytesOf(const std::string &s) { return Bytes(s.begin(), s.end()); }
 
@@ -95,7 +83,7 @@ const std::string Before = "before", After = "after the chunk";
 // decoder's items end anywhere within a read. (The packer finds zeros to copy
 // only while the window still holds some.)
 std::vector<PackedPiece> ContentPieces() {
-  return {{Pattern(Block / 2 + 100), 2 * Block + 5}, {Pattern(Block + 3, 7), 0}};
+  return {{Noise(Block / 2 + 100), 2 * Block + 5}, {Noise(Block + 3, 7), 0}};
 }
 
 std::string Unpack(const std::vector<PackedPiece> &pieces) {
@@ -196,7 +184,7 @@ TEST(Streams, GiveTheSameBytesHoweverTheyAreAskedFor) {
 }
 
 TEST(Streams, AChunkNeverReadsItsParentPastItsEnd) {
-  const std::string content = Pattern(3 * Block + 1);
+  const std::string content = Noise(3 * Block + 1);
   Built b;
   InBlocks(content + After, {Block - 1, 1, Block}, b);
   BlockStream parent(b.blocks, false);
@@ -211,7 +199,7 @@ TEST(Streams, AChunkNeverReadsItsParentPastItsEnd) {
 
 TEST(Streams, BlocksSayTheyRanDryOnlyWhenAskedForMoreThanThereWas) {
   Built b;
-  InBlocks(Pattern(10), {4, 0, 3}, b);
+  InBlocks(Noise(10), {4, 0, 3}, b);
   BlockStream s(b.blocks, false);
   unsigned char room[16];
   EXPECT_EQ(s.Read(room, 10), 10);
@@ -223,7 +211,7 @@ TEST(Streams, BlocksSayTheyRanDryOnlyWhenAskedForMoreThanThereWas) {
 
 TEST(Streams, BlocksGivenBackOnlyOnceReadPast) {
   Built b;
-  InBlocks(Pattern(2 * Block + 3), {Block, Block}, b);
+  InBlocks(Noise(2 * Block + 3), {Block, Block}, b);
   BlockStream s(b.blocks, true);
   std::vector<unsigned char> room(Block + 1);
   ASSERT_EQ(s.Read(room.data(), Block - 1), Block - 1);
@@ -256,7 +244,7 @@ const PackRead PackReads[] = {
 
 TEST(Streams, APackfileGivesTheStreamsBytesHoweverTheLibraryAsks) {
   StartHeadless();
-  const std::string content = Pattern(3 * Block + 10);
+  const std::string content = Noise(3 * Block + 10);
   const long total = (long)content.size();
   for (const PackRead &pr : PackReads) {
     SCOPED_TRACE(pr.name);
@@ -297,7 +285,7 @@ TEST(Streams, APackfileGivesTheStreamsBytesHoweverTheLibraryAsks) {
 TEST(Streams, BytesTakenOneByOneThroughEveryLevelReadTheBottomInBlocks) {
   StartHeadless();
   const long n = 64 * Block + 5;
-  const std::string content = Pattern(n);
+  const std::string content = Noise(n);
   for (int depth : {0, 1, 16}) {
     SCOPED_TRACE(std::to_string(depth) + " levels");
     CountingStream bottom(content);
@@ -317,7 +305,7 @@ TEST(Streams, BytesTakenOneByOneThroughEveryLevelReadTheBottomInBlocks) {
 
 TEST(Streams, CompressedBytesReadTheirStoredBytesInBlocks) {
   StartHeadless();
-  const std::vector<PackedPiece> pieces = {{Pattern(Block / 2), 64 * Block}};
+  const std::vector<PackedPiece> pieces = {{Noise(Block / 2), 64 * Block}};
   const std::string content = Unpack(pieces);
   std::string packed = PackedPieces(pieces);
   CountingStream bottom(packed);
@@ -391,7 +379,7 @@ TEST(Streams, StoredBytesThatRunOutStarveTheDecoderOnlyOnceAllAreTaken) {
   StartHeadless();
   // Literals unpack a byte an item: the stored bytes are read ahead whole
   // with the first, yet most are still to be taken.
-  const std::string content = Pattern(100);
+  const std::string content = Noise(100);
   std::string packed = PackedPieces({{content, 0}});
   std::string cut = packed.substr(0, packed.size() - 10);
   CountingStream bottom(cut);
