@@ -21,7 +21,7 @@ class StreamFile {
   // Bytes the library has not taken: those read ahead and those still in s.
   long Left() const { return (end_ - pos_) + s_.Left(); }
 
-  static const long BlockBytes = 4096;
+  static constexpr long BlockBytes = 4096;
 
  private:
   bool Refill();
