@@ -53,8 +53,8 @@ class CountingStream : public Stream {
 
 // A stream built over some bytes, with all it stands on kept alive beside it.
 struct Built {
-  std::vector<std::unique_ptr<Stream>> parts;  // the top is the last
   Blocks blocks;
+  std::vector<std::unique_ptr<Stream>> parts;  // the top is the last
   Stream &Top() { return *parts.back(); }
 };
 
