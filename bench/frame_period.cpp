@@ -217,27 +217,40 @@ int main(int argc, char **argv) {
   }
   printf(" in all %.1f\n", total);
   {
-    // LoadAssets again piece by piece, on a warm cache, to show where its time goes.
-    char why[256];
-    Bytes wave;
-    Blocks file;
-    Clock::time_point a = Clock::now();
-    ReadWholeFile(waveName, MaxWaveBytes, wave, why, sizeof why);
-    CheckWave(wave, why, sizeof why);
-    Clock::time_point b = Clock::now();
-    SAMPLE *s = LoadCheckedWave(wave);
-    Clock::time_point c = Clock::now();
-    ReadWholeFile(datafileName, MaxDatafileBytes, file, why, sizeof why);
-    CheckDatafile(file, why, sizeof why);
-    Clock::time_point d = Clock::now();
-    DATAFILE *df = LoadCheckedDatafile(file);
-    Clock::time_point e = Clock::now();
+    // LoadAssets again piece by piece, on a warm cache, to show where its time
+    // goes, with the library's own load_datafile of the same file beside it:
+    // the fastest of a few tries of each, since a disturbance only adds time.
+    const int Tries = 15;
+    double best[5] = {1e9, 1e9, 1e9, 1e9, 1e9};
+    for (int t = 0; t < Tries; t++) {
+      char why[256];
+      Bytes wave;
+      Blocks file;
+      Clock::time_point a = Clock::now();
+      ReadWholeFile(waveName, MaxWaveBytes, wave, why, sizeof why);
+      CheckWave(wave, why, sizeof why);
+      Clock::time_point b = Clock::now();
+      SAMPLE *s = LoadCheckedWave(wave);
+      Clock::time_point c = Clock::now();
+      ReadWholeFile(datafileName, MaxDatafileBytes, file, why, sizeof why);
+      CheckDatafile(file, why, sizeof why);
+      Clock::time_point d = Clock::now();
+      DATAFILE *df = LoadCheckedDatafile(file);
+      Clock::time_point e = Clock::now();
+      unload_datafile(df);
+      destroy_sample(s);
+      Clock::time_point f = Clock::now();
+      df = load_datafile(datafileName);
+      Clock::time_point g = Clock::now();
+      unload_datafile(df);
+      const double took[5] = {Micros(a, b), Micros(b, c), Micros(c, d), Micros(d, e), Micros(f, g)};
+      for (int i = 0; i < 5; i++) best[i] = std::min(best[i], took[i] / 1000);
+    }
     printf(
-        "  within LoadAssets (ms): reading and CheckWave %.1f; load_wav_pf %.1f; reading and "
-        "CheckDatafile %.1f; LoadCheckedDatafile %.1f\n",
-        Micros(a, b) / 1000, Micros(b, c) / 1000, Micros(c, d) / 1000, Micros(d, e) / 1000);
-    unload_datafile(df);
-    destroy_sample(s);
+        "  within LoadAssets, fastest of %d (ms): reading and CheckWave %.1f; load_wav_pf %.1f; "
+        "reading and CheckDatafile %.1f; LoadCheckedDatafile %.1f; the library's own "
+        "load_datafile %.1f\n",
+        Tries, best[0], best[1], best[2], best[3], best[4]);
   }
 
   printf("graphics: %s; desktop depth %d; screen depth %d\n", gfx_driver ? gfx_driver->name : "?",

@@ -29,14 +29,3 @@ long BlockStream::Read(unsigned char *dst, long n) {
   if (got < n) dry_ = true;
   return got;
 }
-
-int BlockStream::Byte() {
-  if (left_ == 0) {
-    dry_ = true;
-    return EOF;
-  }
-  int c = blocks_[block_][at_++];
-  left_--;
-  if (at_ == blocks_[block_].size()) Next();
-  return c;
-}

@@ -12,7 +12,6 @@ class BlockStream : public Stream {
   BlockStream(Blocks &blocks, bool spend);
   long Read(unsigned char *dst, long n) override;
   long Left() const override { return left_; }
-  int Byte() override;
   // A read asked for more than there was.
   bool Dry() const { return dry_; }
 

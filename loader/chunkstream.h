@@ -14,12 +14,6 @@ class ChunkStream : public Stream {
     return got;
   }
   long Left() const override { return left_; }
-  int Byte() override {
-    if (left_ == 0) return EOF;
-    int c = parent_.Byte();
-    if (c != EOF) left_--;
-    return c;
-  }
 
  private:
   Stream &parent_;

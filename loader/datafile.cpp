@@ -319,9 +319,9 @@ bool DatafileWalk::Object(Stream &s, int depth, int32_t type) {
     ok = Fail("%s's compressed bytes copy from parts never unpacked", Name(depth_));
   // The library's decoder stops when it has the unpacked size; bytes of this
   // object left unread would be taken for the next one.
-  if (ok && packed.Left() != 0)
+  if (ok && plain.Unread() != 0)
     ok = Fail("%s unpacks to its %d bytes with %ld of its %d stored bytes unread", Name(depth_),
-              -size, packed.Left(), stored);
+              -size, plain.Unread(), stored);
   frame.chunk = NULL;
   frame.lzss = NULL;
   return ok;

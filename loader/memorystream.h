@@ -18,14 +18,6 @@ class MemoryStream : public Stream {
     return got;
   }
   long Left() const override { return left_; }
-  int Byte() override {
-    if (left_ == 0) {
-      dry_ = true;
-      return EOF;
-    }
-    left_--;
-    return *p_++;
-  }
   bool Dry() const { return dry_; }
   const unsigned char *At() const { return p_; }
   void Skip(long n) {

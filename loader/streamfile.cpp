@@ -1,9 +1,12 @@
 #include "streamfile.h"
 
+#include <cstring>
+
 #include "lzssguard.h"
 
 StreamFile::StreamFile(Stream &s, LzssGuard *guard) : s_(s), guard_(guard) {
-  static const PACKFILE_VTABLE table = {Close, Getc, Ungetc, Fread, Putc, Fwrite, Fseek, Feof, Ferror};
+  static const PACKFILE_VTABLE table = {Close,  Getc,  Ungetc, Fread, Putc,
+                                        Fwrite, Fseek, Feof,   Ferror};
   f_ = pack_fopen_vtable(&table, this);
 }
 
@@ -11,25 +14,49 @@ StreamFile::~StreamFile() {
   if (f_) pack_fclose(f_);
 }
 
+// A new block read ahead, never past the stream's end: false there.
+bool StreamFile::Refill() {
+  long left = s_.Left();
+  pos_ = end_ = 0;
+  if (left > 0) end_ = s_.Read(ahead_, left < BlockBytes ? left : BlockBytes);
+  return end_ > 0;
+}
+
+// Up to n bytes: first those read ahead, then a rest of a block or more
+// straight from the stream, a smaller one through a new block.
+long StreamFile::Take(unsigned char *dst, long n) {
+  long got = 0;
+  while (got < n) {
+    if (pos_ == end_) {
+      if (n - got >= BlockBytes) {
+        got += s_.Read(dst + got, n - got);
+        break;
+      }
+      if (!Refill()) break;
+    }
+    long step = end_ - pos_ < n - got ? end_ - pos_ : n - got;
+    memcpy(dst + got, ahead_ + pos_, step);
+    pos_ += step;
+    got += step;
+  }
+  if (guard_) guard_->Feed(dst, got);
+  return got;
+}
+
 int StreamFile::Close(void *) { return 0; }
 
 int StreamFile::Getc(void *p) {
   StreamFile &self = *static_cast<StreamFile *>(p);
-  int c = self.s_.Byte();
-  if (c != EOF && self.guard_) {
-    unsigned char b = (unsigned char)c;
-    self.guard_->Feed(&b, 1);
-  }
+  if (self.pos_ == self.end_ && !self.Refill()) return EOF;
+  unsigned char c = self.ahead_[self.pos_++];
+  if (self.guard_) self.guard_->Feed(&c, 1);
   return c;
 }
 
 int StreamFile::Ungetc(int, void *) { return EOF; }
 
 long StreamFile::Fread(void *dst, long n, void *p) {
-  StreamFile &self = *static_cast<StreamFile *>(p);
-  long got = self.s_.Read(static_cast<unsigned char *>(dst), n);
-  if (self.guard_) self.guard_->Feed(static_cast<unsigned char *>(dst), got);
-  return got;
+  return static_cast<StreamFile *>(p)->Take(static_cast<unsigned char *>(dst), n);
 }
 
 int StreamFile::Putc(int, void *) { return EOF; }
@@ -46,6 +73,6 @@ int StreamFile::Fseek(void *p, int offset) {
   return offset == 0 ? 0 : -1;
 }
 
-int StreamFile::Feof(void *p) { return static_cast<StreamFile *>(p)->s_.Left() == 0; }
+int StreamFile::Feof(void *p) { return static_cast<StreamFile *>(p)->Left() == 0; }
 
 int StreamFile::Ferror(void *) { return 0; }

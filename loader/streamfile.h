@@ -7,8 +7,10 @@
 
 class LzssGuard;
 
-// A PACKFILE that reads a Stream, for the library's decoder and loaders. guard,
-// when given, sees every byte that goes through.
+// A PACKFILE that reads a Stream, for the library's decoder and loaders. They
+// ask for most bytes one at a time, so this reads the stream ahead in blocks,
+// never past its end. guard, when given, sees every byte the library takes,
+// and only those.
 class StreamFile {
  public:
   StreamFile(Stream &s, LzssGuard *guard = NULL);
@@ -16,8 +18,14 @@ class StreamFile {
   StreamFile(const StreamFile &) = delete;
   StreamFile &operator=(const StreamFile &) = delete;
   PACKFILE *Get() const { return f_; }
+  // Bytes the library has not taken: those read ahead and those still in s.
+  long Left() const { return (end_ - pos_) + s_.Left(); }
+
+  static constexpr long BlockBytes = 4096;
 
  private:
+  bool Refill();
+  long Take(unsigned char *dst, long n);
   static int Close(void *);
   static int Getc(void *p);
   static int Ungetc(int, void *);
@@ -31,6 +39,8 @@ class StreamFile {
   Stream &s_;
   LzssGuard *guard_;
   PACKFILE *f_ = NULL;
+  unsigned char ahead_[BlockBytes];
+  long pos_ = 0, end_ = 0;  // what ahead_ holds still to be taken
 };
 
 #endif

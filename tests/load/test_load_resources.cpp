@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "datafile.h"
 #include "headless.h"
 #include "lzss_zeros.h"
+#include "noise.h"
 
 namespace {
 
@@ -34,27 +36,13 @@ std::string Chunk(const std::string &content) {
 
 std::string BitmapHead(int bits, int w, int h) { return Be16((uint16_t)bits) + Be16(w) + Be16(h); }
 
-// Bytes that do not compress, as a photograph's pixels would not.
-std::string Noise(long n) {
-  std::string s(n, 0);
-  uint32_t x = 2463534242u;
-  for (long i = 0; i < n; i++) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    s[i] = (char)x;
-  }
-  return s;
-}
-
 // A plain file of exactly MaxDatafileBytes: the largest 32-bit bitmap (3
 // bytes a pixel stored) 8192 wide that fits, and plain bytes to fill it up.
 std::string LargestPlainFile() {
   const int w = 8192, h = 1364;
   std::string bitmap = Chunk(BitmapHead(32, w, h) + Noise(3L * w * h));
   long rest = MaxDatafileBytes - 8 - 4 - 4 - (long)bitmap.size() - 4 - 8;
-  return "slh.ALL." + Be32(2) + Be32(DAT_BITMAP) + bitmap + Be32(DAT_DATA) +
-         Chunk(Noise(rest));
+  return "slh.ALL." + Be32(2) + Be32(DAT_BITMAP) + bitmap + Be32(DAT_DATA) + Chunk(Noise(rest));
 }
 
 // A small file unpacking to exactly MaxUnpackedBytes, nearly all of it an
@@ -68,8 +56,7 @@ std::string LargestUnpackingFile() {
   long rest = MaxUnpackedBytes - 4 - 4 - 12 - 6 - pixels - 12;
   std::string head = "ALL." + Be32(2) + Be32(DAT_BITMAP) + Be32(6 + pixels) + Be32(6 + pixels) +
                      BitmapHead(8, w, h);
-  return "slh!" + PackedPieces({{head, pixels},
-                                {Be32(DAT_DATA) + Be32(rest) + Be32(rest), rest}});
+  return "slh!" + PackedPieces({{head, pixels}, {Be32(DAT_DATA) + Be32(rest) + Be32(rest), rest}});
 }
 
 // The bitmap of 8192 x 3638 as one compressed object in a plain file, and a
@@ -83,6 +70,35 @@ std::string LargestUnpackingObject() {
   return "slh.ALL." + Be32(2) + Be32(DAT_BITMAP) + Be32(stream.size()) +
          Be32((uint32_t) - (int32_t)(6 + pixels)) + stream + Be32(DAT_DATA) +
          Chunk(std::string(rest, 'r'));
+}
+
+// The deepest nesting the check takes, compressed whole: 15 datafiles within
+// the file's own, the innermost holding one 24-bit bitmap of zeros as large as
+// the unpacked limit allows. Every byte of it is read through every level.
+std::string DeepestNesting() {
+  const int w = 8192, h = 1365;
+  long pixels = 3L * w * h;
+  long size = 6 + pixels;
+  std::string head = Be32(1) + Be32(DAT_BITMAP) + Be32(size) + Be32(size) + BitmapHead(24, w, h);
+  size += 16;  // the innermost datafile: its count, the bitmap's type and sizes
+  for (int i = 0; i < 15; i++) {
+    head = Be32(1) + Be32(DAT_FILE) + Be32(size) + Be32(size) + head;
+    size += 16;
+  }
+  return "slh!" + PackedPieces({{"ALL." + head, pixels}});
+}
+
+// MaxObjects 8-bit bitmaps 4 pixels wide and as high as the file's limit lets
+// them be: the most a load keeps, since each row costs a line pointer beside
+// its pixels, which grow fourfold at the game's depth.
+std::string NarrowestBitmaps() {
+  const int w = 4;
+  const int h = (int)(((MaxDatafileBytes - 12) / MaxObjects - 18) / w);
+  std::string bitmap = Be32(DAT_BITMAP) + Chunk(BitmapHead(8, w, h) + std::string(w * h, 'n'));
+  std::string objects;
+  objects.reserve(bitmap.size() * MaxObjects);
+  for (long i = 0; i < MaxObjects; i++) objects += bitmap;
+  return "slh.ALL." + Be32(MaxObjects) + objects;
 }
 
 // MaxObjects bitmaps of one pixel, the costliest objects for their bytes.
@@ -107,9 +123,15 @@ long StatusKib(const char *key) {
 
 struct Cost {
   bool loaded;
-  double seconds;
+  double cpu;      // seconds of the process's CPU time
   double peakMib;  // above what the process held before the load
 };
+
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
 
 // One load in a process of its own, so that neither another load's peak nor
 // what the test did before (its heap, and the C library's choice, made from
@@ -126,8 +148,7 @@ struct LoadAlone {
     FILE *clear = fopen("/proc/self/clear_refs", "w");
     if (!clear || fputs("5", clear) < 0 || fclose(clear) != 0) _exit(2);
     long before = StatusKib("VmRSS:");
-    timespec a, b;
-    clock_gettime(CLOCK_MONOTONIC, &a);
+    double start = CpuSeconds();
     DATAFILE *dat = NULL;
     if (game) {
       char why[256] = "";
@@ -135,9 +156,8 @@ struct LoadAlone {
     } else {
       dat = load_datafile(path);
     }
-    clock_gettime(CLOCK_MONOTONIC, &b);
-    printf("%d %f %f\n", dat != NULL, (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9,
-           (StatusKib("VmHWM:") - before) / 1024.0);
+    double cpu = CpuSeconds() - start;
+    printf("%d %f %f\n", dat != NULL, cpu, (StatusKib("VmHWM:") - before) / 1024.0);
     fflush(stdout);
     _exit(0);
   }
@@ -150,7 +170,7 @@ Cost Measure(const std::string &path, bool game) {
   FILE *child = popen(command.c_str(), "r");
   if (!child) return cost;
   int loaded = 0;
-  if (fscanf(child, "%d %lf %lf", &loaded, &cost.seconds, &cost.peakMib) == 3) cost.loaded = loaded;
+  if (fscanf(child, "%d %lf %lf", &loaded, &cost.cpu, &cost.peakMib) == 3) cost.loaded = loaded;
   if (pclose(child) != 0) cost.loaded = false;
   return cost;
 }
@@ -158,28 +178,41 @@ Cost Measure(const std::string &path, bool game) {
 struct Case {
   const char *name;
   std::string (*make)();  // NULL: the game's own veldrak.dat
-  double seconds;         // the bound on the game's load
+  double ratio;           // the bound on the game's CPU time, against the library's
   double mib;             // the bound on its peak
 };
 
-// The time bounds hold on a loaded machine: on an idle one each load takes a
-// fifth of its bound or less. The memory bounds are a tenth or so above what
-// the loads take (docs/loading.md has the figures): the largest files' blocks
-// given back late would pass a looser bound.
+// Time is judged against the library's own load of the same file, measured
+// beside it: a busy machine slows both alike, and only ever adds time, so the
+// fastest of a few tries of each is compared. Small loads get 20 ms of slack,
+// as a few milliseconds of CPU vary more than their ratio could show; a
+// compressed object is unpacked twice, by the check and by the load, so that
+// no copy of it is kept between them. The
+// memory bounds are a tenth or so above what the loads take (docs/loading.md
+// has the figures): the largest files' blocks given back late would pass a
+// looser bound. The narrowest bitmaps come near the most any file within the
+// limits can make: their bound is what docs/loading.md works out for them,
+// 192.0 MiB kept and at most a megabyte of the file and one bitmap's first
+// copy beside it while it loads.
 const Case cases[] = {
-    {"veldrak.dat", NULL, 2, 8},
-    {"the largest plain file", LargestPlainFile, 5, 48},
-    {"the largest unpacking, compressed whole", LargestUnpackingFile, 5, 176},
-    {"the largest unpacking, one compressed object", LargestUnpackingObject, 5, 160},
-    {"the most objects", MostObjects, 2, 2},
+    {"veldrak.dat", NULL, 1.5, 8},
+    {"the largest plain file", LargestPlainFile, 1.5, 48},
+    {"the largest unpacking, compressed whole", LargestUnpackingFile, 1.5, 176},
+    {"the largest unpacking, one compressed object", LargestUnpackingObject, 2.5, 160},
+    {"the deepest nesting, compressed whole", DeepestNesting, 1.5, 82},
+    {"the narrowest bitmaps", NarrowestBitmaps, 1.5, 194},
+    {"the most objects", MostObjects, 1.5, 2},
 };
+
+const int Tries = 5;
+const double SlackSeconds = 0.02;
 
 TEST(LoadResources, TheLargestFileEachLimitLetsThroughLoadsWithinItsBounds) {
   StartHeadless();
   char dir[] = "/tmp/veldrak-resources-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  printf("%-46s %10s %10s %11s %11s\n", "file", "game MiB", "game s", "library MiB",
-         "library s");
+  printf("%-46s %10s %10s %11s %11s\n", "file", "game MiB", "game CPU s", "library MiB",
+         "library CPU s");
   for (const Case &c : cases) {
     std::string path = c.make ? std::string(dir) + "/large.dat" : "veldrak.dat";
     if (c.make) {
@@ -191,13 +224,19 @@ TEST(LoadResources, TheLargestFileEachLimitLetsThroughLoadsWithinItsBounds) {
     }
     Cost game = Measure(path, true);
     Cost library = Measure(path, false);
-    printf("%-46s %10.1f %10.2f %11.1f %11.2f\n", c.name, game.peakMib, game.seconds,
-           library.peakMib, library.seconds);
+    for (int i = 1; i < Tries && game.cpu > library.cpu * c.ratio + SlackSeconds; i++) {
+      game.cpu = std::min(game.cpu, Measure(path, true).cpu);
+      library.cpu = std::min(library.cpu, Measure(path, false).cpu);
+    }
+    printf("%-46s %10.1f %10.2f %11.1f %11.2f\n", c.name, game.peakMib, game.cpu, library.peakMib,
+           library.cpu);
     EXPECT_TRUE(game.loaded) << c.name;
-    EXPECT_LE(game.seconds, c.seconds) << c.name;
     EXPECT_LE(game.peakMib, c.mib) << c.name;
     // Hardly above the library's own, which holds no more than what it made.
-    if (library.loaded) EXPECT_LE(game.peakMib, library.peakMib * 1.1 + 1) << c.name;
+    if (library.loaded) {
+      EXPECT_LE(game.peakMib, library.peakMib * 1.1 + 1) << c.name;
+      EXPECT_LE(game.cpu, library.cpu * c.ratio + SlackSeconds) << c.name;
+    }
   }
   std::filesystem::remove_all(dir);
 }
