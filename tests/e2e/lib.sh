@@ -261,6 +261,21 @@ e2e_children() {
   done
 }
 
+# e2e_xlib_abort STATUS TEXT: the game was aborted (status 134) by a failed
+# assertion, TEXT being what it wrote on standard error. Under a memory limit
+# this is Xlib's: it asserts that its own allocations succeed (xcb_io.c, seen
+# on the library's input thread), so whichever of its threads meets the
+# shortage first decides, by chance, whether the game can say anything. When
+# even the assertion's report cannot be allocated, the C library writes
+# "Unexpected error." instead. Neither the game nor its loader asserts.
+e2e_xlib_abort() {
+  [ "$1" = 134 ] || return 1
+  case $2 in
+    *"xcb_io.c"*"Assertion"* | *"Unexpected error."*) return 0 ;;
+  esac
+  return 1
+}
+
 # --- the window and what it shows --------------------------------------------
 
 # e2e_said: what the game last started has written so far.

@@ -39,8 +39,10 @@ expected() {
 LOST_LINE="The connection to the X server was lost; the game has ended."
 printf '%s\n' "$LOST_LINE" >"$T/lost-line"
 
-# lost WHEN HOW ROUND: a fresh game, brought to WHEN (play, or start-up: its
-# window open, its sound device holding it there), loses its display by HOW.
+# lost WHEN HOW ROUND: a fresh game, brought to WHEN, loses its display by
+# HOW. WHEN is play; start-up, its window open and its sound device holding it
+# there; or window, while it waits for its window to show, which a window
+# manager of the test's holds back.
 lost() {
   [ -n "$XVFB_PID" ] || e2e_start_x
   rm -f "$T/game.out" "$T/game.err" "$T/game.death"
@@ -53,6 +55,14 @@ lost() {
     start-up)
       e2e_start_game "$T/stalled" "$BUILD"
       e2e_find_window
+      ;;
+    window)
+      : >"$T/holdmap.out"
+      "$HOLDMAP" >"$T/holdmap.out" 2>"$T/holdmap.err" &
+      HOLDMAP_PID=$!
+      e2e_wait 30 "holdmap to take the mapping over" grep -qx ready "$T/holdmap.out"
+      e2e_start_game "$T/home" "$BUILD"
+      e2e_wait "$E2E_LIMIT" "the game to ask for its window to be shown" held
       ;;
   esac
   way "$2"
@@ -70,11 +80,29 @@ lost() {
         "$(sed '/^ALSA lib /d' "$T/game.err" | od -c | tail -3)"
   fi
   e2e_log "$2 in $1, round $3: status 1, \"$said\""
+  if [ -n "$HOLDMAP_PID" ]; then
+    kill "$HOLDMAP_PID" 2>/dev/null
+    wait "$HOLDMAP_PID" 2>/dev/null
+    HOLDMAP_PID=
+  fi
 }
 
+# held: the window manager holds back the game's window, the one the game
+# waits for while it opens its window; WIN is that window.
+held() {
+  e2e__check_running
+  WIN=$(grep -m1 '^0x' "$T/holdmap.out")
+  [ -n "$WIN" ]
+}
+HOLDMAP=$(dirname "$REFPIC")/holdmap
+[ -x "$HOLDMAP" ] || e2e_fail "no helper at $HOLDMAP (build the holdmap target)"
+HOLDMAP_PID=
+
 e2e_stalled_sound_home "$T/stalled"
-for how in server-kill windowkill; do
-  lost start-up "$how" 1
+for when in window start-up; do
+  for how in server-kill windowkill; do
+    lost "$when" "$how" 1
+  done
 done
 for how in server-term server-kill windowkill xkill windowclose; do
   round=0
