@@ -118,11 +118,14 @@ e2e_start_x() {
       Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$T/xvfb.log" 2>&1 &
       XVFB_PID=$!
       e2e_deadline=$(($(date +%s) + 30))
-      until e2e__x_ours "$n" || e2e__x_gone; do
+      until e2e__x_ours "$n"; do
+        e2e__x_gone && break
         [ "$(date +%s)" -lt "$e2e_deadline" ] || e2e_fail "Xvfb :$n did not answer in 30s (see $T/xvfb.log)"
         sleep "$E2E_POLL"
       done
-      e2e__x_ours "$n" && break
+      # Not asked again: a second look that went astray would wait here on a
+      # server that runs.
+      e2e__x_gone || break
       wait "$XVFB_PID" 2>/dev/null
       XVFB_PID=
     fi
