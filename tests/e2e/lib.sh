@@ -112,14 +112,21 @@ e2e_start_x() {
   tries=0
   while :; do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$T/xvfb.log" 2>&1 &
+      # -noreset: by default the server resets when its last client leaves
+      # and drops a client that connects meanwhile, so a game started just
+      # after the last one ended (or after a look with xdotool) would find no
+      # display now and then, the more often the busier the machine.
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$T/xvfb.log" 2>&1 &
       XVFB_PID=$!
       e2e_deadline=$(($(date +%s) + 30))
-      until e2e__x_ours "$n" || e2e__x_gone; do
+      until e2e__x_ours "$n"; do
+        e2e__x_gone && break
         [ "$(date +%s)" -lt "$e2e_deadline" ] || e2e_fail "Xvfb :$n did not answer in 30s (see $T/xvfb.log)"
         sleep "$E2E_POLL"
       done
-      e2e__x_ours "$n" && break
+      # Not asked again: a second look that went astray would wait here on a
+      # server that runs.
+      e2e__x_gone || break
       wait "$XVFB_PID" 2>/dev/null
       XVFB_PID=
     fi
@@ -163,6 +170,16 @@ EOF
   CAPTURE=$1/capture.raw
 }
 
+# e2e_stalled_sound_home DIR: as e2e_sound_home, but the capture file is a
+# FIFO that nothing reads: the game's sound device waits in its open for ever,
+# so a game started with this home stays in its start-up, its window open and
+# its files not yet read, until it is ended.
+e2e_stalled_sound_home() {
+  e2e_sound_home "$1"
+  rm -f "$CAPTURE"
+  mkfifo "$CAPTURE"
+}
+
 # e2e_mute_home DIR: a default sound device that cannot be opened, even on a
 # machine that has a sound card.
 e2e_mute_home() {
@@ -181,10 +198,13 @@ EOF
 # Its exit status lands in $T/game.rc, its output in $T/game.out (standard
 # error too, unless the test sets E2E_STDERR_APART=1 for $T/game.err), and the
 # shell's word on a death by a signal ("Aborted", "Terminated") in
-# $T/game.death. The output of earlier games stays above line $GAME_OUT_FROM.
+# $T/game.death. The output of earlier games stays above line $GAME_OUT_FROM
+# (and byte $GAME_ERR_FROM of $T/game.err).
 e2e_start_game() {
   rm -f "$T/game.pid" "$T/game.rc" "$T/game.rc.new"
   GAME_OUT_FROM=$(($(cat "$T/game.out" 2>/dev/null | wc -l) + 1))
+  GAME_ERR_FROM=$(cat "$T/game.err" 2>/dev/null | wc -c)
+  E2E_STARTED="$1|$2|${3:-$EXE}"
   e2e_err=$T/game.out
   [ "${E2E_STDERR_APART:-0}" = 1 ] && e2e_err=$T/game.err
   # Out of the way, so the game starts with the pointer outside its window.
@@ -245,9 +265,55 @@ e2e_children() {
   done
 }
 
+# e2e_xlib_abort STATUS TEXT: the game was aborted (status 134) by a failed
+# assertion, TEXT being what it wrote on standard error. Under a memory limit
+# this is Xlib's: it asserts that its own allocations succeed (xcb_io.c, seen
+# on the library's input thread), so whichever of its threads meets the
+# shortage first decides, by chance, whether the game can say anything. When
+# even the assertion's report cannot be allocated, the C library writes
+# "Unexpected error." instead. Neither the game nor its loader asserts.
+e2e_xlib_abort() {
+  [ "$1" = 134 ] || return 1
+  case $2 in
+    *"xcb_io.c"*"Assertion"* | *"Unexpected error."*) return 0 ;;
+  esac
+  return 1
+}
+
 # --- the window and what it shows --------------------------------------------
 
+# e2e_said: what the game last started has written so far.
+e2e_said() {
+  tail -n +"$GAME_OUT_FROM" "$T/game.out" 2>/dev/null
+  tail -c +$((GAME_ERR_FROM + 1)) "$T/game.err" 2>/dev/null
+}
+
+# A start that could not reach the X server while the server answers this
+# test is the harness's fault, not the game's: it is made again, this many
+# times at most in a test.
+E2E_START_RETRIES=3
+
+# e2e__unreached: the game has ended at its first step for want of the
+# display that our server gives.
+e2e__unreached() {
+  [ "$(cat "$T/game.rc")" = 1 ] && e2e_said | grep -q 'no display could be opened' &&
+    e2e__x_ours "${DISPLAY#:}"
+}
+
 e2e__check_running() {
+  if e2e_game_ended && [ "$E2E_START_RETRIES" -gt 0 ] && e2e__unreached; then
+    E2E_START_RETRIES=$((E2E_START_RETRIES - 1))
+    e2e_log "the game could not reach the X server, which answers; started again: $(e2e_said | tr '\n' ' ')"
+    waiting_until=$e2e_deadline
+    IFS='|' read -r again_home again_dir again_exe <<EOF
+$E2E_STARTED
+EOF
+    e2e_start_game "$again_home" "$again_dir" "$again_exe"
+    # The new start has the time a start has.
+    e2e_deadline=$(($(date +%s) + E2E_LIMIT))
+    [ "${waiting_until:-0}" -lt "$e2e_deadline" ] || e2e_deadline=$waiting_until
+    return 1
+  fi
   if e2e_game_ended; then
     GAME_STATUS=$(cat "$T/game.rc")
     GAME_PID=

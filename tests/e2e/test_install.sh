@@ -80,15 +80,19 @@ fi
 # --- The installed game runs ---------------------------------------------------
 
 # A display of our own: try numbers until one is free and answers.
+ours() { xdpyinfo -display ":$1" >/dev/null 2>&1 && [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$xpid" ]; }
 display=
 n=0
 while [ "$n" -lt 20 ]; do
   d=$((100 + ($$ + n * 37) % 400))
   n=$((n + 1))
   [ -e "/tmp/.X$d-lock" ] && continue
-  Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: a server that resets when its last client (xdpyinfo here)
+  # leaves drops the game if it connects meanwhile.
+  Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   xpid=$!
-  if wait_for 30 xdpyinfo -display ":$d" >/dev/null 2>&1; then
+  # Ours only if its lock says so: another server may answer that number.
+  if wait_for 30 ours "$d"; then
     display=":$d"
     break
   fi

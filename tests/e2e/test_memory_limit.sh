@@ -75,7 +75,7 @@ done
 e2e_log "the game starts under $high KiB and not under $low KiB"
 
 as_limit=$high
-runs=0 short=0 lost=0
+runs=0 short=0 lost=0 aborted=0
 while [ "$runs" -lt "$MAX_RUNS" ]; do
   run_under "$as_limit"
   if [ "$STARTED" = 0 ]; then
@@ -97,6 +97,12 @@ while [ "$runs" -lt "$MAX_RUNS" ]; do
       as_limit=$((as_limit - STEP))
       continue
     fi
+    if e2e_xlib_abort "$GAME_STATUS" "$SAID"; then
+      aborted=$((aborted + 1))
+      runs=$((runs + 1))
+      as_limit=$((as_limit - STEP))
+      continue
+    fi
     [ "$GAME_STATUS" = 1 ] ||
       e2e_fail "under $as_limit KiB the game ended with status $GAME_STATUS: $SAID $(cat "$T/game.out")"
     case $SAID in
@@ -112,5 +118,6 @@ while [ "$runs" -lt "$MAX_RUNS" ]; do
 done
 [ "$short" -gt 0 ] || e2e_fail "no limit ran out of memory while the files were loaded"
 [ "$lost" = 0 ] || e2e_log "$lost limits ran out inside Xlib: status 1 and the lost connection's message"
+[ "$aborted" = 0 ] || e2e_log "$aborted limits ran out inside Xlib where it asserts: aborted"
 e2e_log "$short limits down to $as_limit KiB ran out while the files were loaded: status 1 and a message each time:"
 grep -v '^ALSA lib' "$T/said" | sort | uniq -c >&2

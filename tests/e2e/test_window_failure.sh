@@ -49,8 +49,10 @@ box_up() {
 settled() { e2e_game_ended || box_up || window_up; }
 
 # stage TEXT: where the start ran short: before (the window was not yet
-# asked for), window, or after.
+# asked for), window, or after; or lost and abort, where Xlib met the
+# shortage first.
 stage() {
+  e2e_xlib_abort "$GAME_STATUS" "$1" && { echo abort; return; }
   case $1 in
     "$WINDOW_LINE"*) echo window ;;
     # libxcb closes the connection when an allocation inside it fails, and
@@ -94,14 +96,14 @@ OUTCOME='' lost=0
 while [ "$OUTCOME" != window ]; do
   [ $((high - low)) -gt 16 ] ||
     e2e_fail "no limit between $low and $high KiB stops the game at its window"
-  [ "$OUTCOME" = lost ] || mid=$(((low + high) / 2))
+  case $OUTCOME in lost | abort) ;; *) mid=$(((low + high) / 2)) ;; esac
   run_under "$mid"
   e2e_log "under $mid KiB: $OUTCOME${SAID:+: $(echo "$SAID" | head -1)}"
   case $OUTCOME in
     before) low=$mid ;;
     after) high=$mid ;;
     # The same limit again: which meets the shortage first is chance.
-    lost)
+    lost | abort)
       lost=$((lost + 1))
       [ "$lost" -lt 10 ] || e2e_fail "under $mid KiB the game ran out inside Xlib $lost times"
       ;;
