@@ -86,16 +86,16 @@ struct PeasantPose {
 
 // Left side first, then right; the attackers stand where running stops.
 const PeasantPose poses[numberOfPeasants] = {
-    {Running, 10, 0, 3, 10, 0},    {Running, 60, 4, 2, 10, 0},    {Running, 110, 7, 1, 10, 0},
-    {Running, 175, 9, 3, 10, 0},   {Running, 185, 12, 1, 10, 0},  {Running, 250, 2, 2, 10, 0},
-    {Running, 300, 11, 3, 10, 0},  {Attacking, 340, 0, 3, 1, 0},  {Attacking, 340, 2, 1, 10, 1},
-    {Attacking, 340, 1, 3, 10, 1}, {Attacking, 340, 0, 3, 6, 0},  {Shocked, 120, 6, 1, 10, 0},
-    {Shocked, 220, 3, 2, 10, 0},   {Shocked, 280, 0, 3, 10, 0},   {Shocked, 150, 5, 1, 10, 0},
-    {Running, 780, 0, 3, 10, 0},   {Running, 720, 5, 2, 10, 0},   {Running, 650, 8, 1, 10, 0},
-    {Running, 560, 10, 3, 10, 0},  {Running, 500, 12, 2, 10, 0},  {Running, 460, 3, 1, 10, 0},
-    {Running, 440, 6, 3, 10, 0},   {Attacking, 429, 0, 3, 2, 0},  {Attacking, 429, 2, 2, 10, 1},
-    {Attacking, 429, 1, 1, 10, 1}, {Attacking, 429, 0, 3, 8, 0},  {Shocked, 600, 6, 2, 10, 0},
-    {Shocked, 520, 2, 1, 10, 0},   {Shocked, 700, 4, 3, 10, 0},   {Shocked, 470, 1, 2, 10, 0}};
+    {Running, 10, 0, 3, 10, 0},    {Running, 60, 4, 2, 10, 0},   {Running, 110, 7, 1, 10, 0},
+    {Running, 175, 9, 3, 10, 0},   {Running, 185, 12, 1, 10, 0}, {Running, 250, 2, 2, 10, 0},
+    {Running, 300, 11, 3, 10, 0},  {Attacking, 340, 0, 3, 1, 0}, {Attacking, 340, 2, 1, 10, 1},
+    {Attacking, 340, 1, 3, 10, 1}, {Attacking, 340, 0, 3, 6, 0}, {Shocked, 120, 6, 1, 10, 0},
+    {Shocked, 220, 3, 2, 10, 0},   {Shocked, 280, 0, 3, 10, 0},  {Shocked, 150, 5, 1, 10, 0},
+    {Running, 780, 0, 3, 10, 0},   {Running, 720, 5, 2, 10, 0},  {Running, 650, 8, 1, 10, 0},
+    {Running, 560, 10, 3, 10, 0},  {Running, 500, 12, 2, 10, 0}, {Running, 460, 3, 1, 10, 0},
+    {Running, 440, 6, 3, 10, 0},   {Attacking, 429, 0, 3, 2, 0}, {Attacking, 429, 2, 2, 10, 1},
+    {Attacking, 429, 1, 1, 10, 1}, {Attacking, 429, 0, 3, 8, 0}, {Shocked, 600, 6, 2, 10, 0},
+    {Shocked, 520, 2, 1, 10, 0},   {Shocked, 700, 4, 3, 10, 0},  {Shocked, 470, 1, 2, 10, 0}};
 }  // namespace
 
 void SetPlayScene() {

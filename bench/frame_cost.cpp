@@ -88,10 +88,10 @@ void HookedRender(const FONT *f, const char *text, int fg, int bgColour, BITMAP 
 }
 
 // Anything else drawn into buffer is work the game adds of its own.
-#define COUNTED(slot, params, args)      \
-  void Hooked_##slot params {            \
-    Note(#slot);                         \
-    original.slot args;                  \
+#define COUNTED(slot, params, args) \
+  void Hooked_##slot params {       \
+    Note(#slot);                    \
+    original.slot args;             \
   }
 COUNTED(putpixel, (BITMAP * b, int x, int y, int c), (b, x, y, c))
 COUNTED(vline, (BITMAP * b, int x, int y1, int y2, int c), (b, x, y1, y2, c))
@@ -106,7 +106,7 @@ COUNTED(draw_trans_sprite, (BITMAP * b, BITMAP *s, int x, int y), (b, s, x, y))
 COUNTED(draw_glyph, (BITMAP * b, const FONT_GLYPH *g, int x, int y, int c, int bgc),
         (b, g, x, y, c, bgc))
 COUNTED(draw_character, (BITMAP * b, BITMAP *s, int x, int y, int c, int bgc), (b, s, x, y, c, bgc))
-#define COUNTED_BLIT(slot)                                                                  \
+#define COUNTED_BLIT(slot)                                                              \
   COUNTED(slot, (BITMAP * s, BITMAP * d, int sx, int sy, int dx, int dy, int w, int h), \
           (s, d, sx, sy, dx, dy, w, h))
 COUNTED_BLIT(blit_from_memory)
@@ -342,7 +342,7 @@ void Drawing(benchmark::State &state, Scene *scene) {
 // Keeps every repetition for the summary and shows only the aggregates when
 // there are repetitions.
 class Collector : public benchmark::ConsoleReporter {
-public:
+ public:
   struct Repetition {
     double micros;  // wall time per iteration
     std::map<std::string, double> counters;
@@ -381,13 +381,17 @@ public:
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
 
-private:
+ private:
   static double Multiplier(benchmark::TimeUnit unit) {
     switch (unit) {
-      case benchmark::kNanosecond: return 1e-3;
-      case benchmark::kMicrosecond: return 1.0;
-      case benchmark::kMillisecond: return 1e3;
-      default: return 1e6;
+      case benchmark::kNanosecond:
+        return 1e-3;
+      case benchmark::kMicrosecond:
+        return 1.0;
+      case benchmark::kMillisecond:
+        return 1e3;
+      default:
+        return 1e6;
     }
   }
 };
@@ -530,10 +534,11 @@ int main(int argc, char **argv) {
     bool ok = toCalls <= 1.05;
     if (std::string(s.name) == "play") allOk = allOk && ok;
     printf("\n%-48s %9.2f us  %7.3f\n", s.drawing, fastest.micros, fastest.micros / unit);
-    printf("%-48s %9.2f us  %7.3f  (drawing / calls %.3f; goal <= 1.05: %s)\n",
-           ("  its " + std::to_string(s.calls.size()) + " library calls one by one, summed").c_str(),
-           fastest.counters.at("calls_us"), fastest.counters.at("calls_us") / unit, toCalls,
-           Verdict(ok));
+    printf(
+        "%-48s %9.2f us  %7.3f  (drawing / calls %.3f; goal <= 1.05: %s)\n",
+        ("  its " + std::to_string(s.calls.size()) + " library calls one by one, summed").c_str(),
+        fastest.counters.at("calls_us"), fastest.counters.at("calls_us") / unit, toCalls,
+        Verdict(ok));
     // The costliest calls, as averaged over every round.
     std::vector<size_t> order(s.calls.size());
     for (size_t i = 0; i < order.size(); i++) order[i] = i;

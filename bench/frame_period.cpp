@@ -16,9 +16,9 @@
 #include "assets.h"
 #include "bench_support.h"
 #include "datafile.h"
-#include "wave.h"
 #include "play.h"
 #include "shell.h"
+#include "wave.h"
 
 #ifdef ALLEGRO_UNIX
 // The timer driver's own rest, exported by the library.
@@ -139,15 +139,16 @@ void Report(const Mode &m, const Result &r, int frames, bool *allOk) {
   double period = r.period.Mean();
   printf("  period %.1f us against 14 ms + work %.1f us = %.1f us: %+.2f %%\n", period, work,
          expected, 100.0 * (period / expected - 1));
-  printf("  period %.1f us against 14 ms + back-to-back work %.1f us = %.1f us: %+.2f %%\n",
-         period, r.backToBack.Mean(), expectedB2B, 100.0 * (period / expectedB2B - 1));
+  printf("  period %.1f us against 14 ms + back-to-back work %.1f us = %.1f us: %+.2f %%\n", period,
+         r.backToBack.Mean(), expectedB2B, 100.0 * (period / expectedB2B - 1));
   printf("  the rest overshoots 14 ms by %.1f us on average (median %.1f)\n",
          r.rest.Mean() - 14000.0, r.rest.Pct(0.5) - 14000.0);
   bool counted = r.allocationsHere >= 0;
   if (counted)
-    printf("  heap allocations during the real frames: %ld on the game's thread, %ld on the "
-           "library's other threads\n",
-           r.allocationsHere, r.allocationsElsewhere);
+    printf(
+        "  heap allocations during the real frames: %ld on the game's thread, %ld on the "
+        "library's other threads\n",
+        r.allocationsHere, r.allocationsElsewhere);
   else
     printf("  heap allocations: not counted here\n");
   bool ok = period <= expected * 1.02 && period <= expectedB2B * 1.02 &&

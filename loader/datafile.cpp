@@ -499,4 +499,3 @@ FileFault OpenDatafile(const char *path, DATAFILE **loaded, char *why, size_t si
   *loaded = dat;
   return FileOk;
 }
-

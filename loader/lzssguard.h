@@ -1,7 +1,6 @@
 #ifndef VELDRAK_LZSSGUARD_H
 #define VELDRAK_LZSSGUARD_H
 
-
 // The library's decoder starts with a window whose last F bytes hold whatever
 // the heap held, so a damaged stream that copies from them unpacks differently
 // from one run to the next: here and in load_datafile alike. A sound stream

@@ -37,9 +37,9 @@ struct PictureNeed {
 // window, every sheet holds its whole row of frames. Overlays and the pointer
 // may be any size, since the library clips them.
 const PictureNeed needs[PictureCount] = {
-    {"background", 800, 320},  {"bolt sheet", 384, 270},      {"main menu picture", 1, 1},
-    {"mouse pointer", 1, 1},   {"attack sheet", 96, 32},      {"running sheet", 416, 32},
-    {"shocked sheet", 224, 32}, {"prologue picture", 1, 1},   {"score screen picture", 1, 1},
+    {"background", 800, 320},   {"bolt sheet", 384, 270},   {"main menu picture", 1, 1},
+    {"mouse pointer", 1, 1},    {"attack sheet", 96, 32},   {"running sheet", 416, 32},
+    {"shocked sheet", 224, 32}, {"prologue picture", 1, 1}, {"score screen picture", 1, 1},
     {"statue sheet", 960, 128}, {"status bar", 1, 1}};
 
 struct Sheet {

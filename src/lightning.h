@@ -3,7 +3,7 @@
 
 // The player's bolt: three pictures for 1, 2 and 2 ticks, then a 40-tick cooldown.
 class Lightning {
-public:
+ public:
   float x;
   float y;
   int frame;

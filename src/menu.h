@@ -6,7 +6,7 @@ enum MenuScreen { MainMenu = 0, Prologue = 1, ScoreScreen = 2 };
 // The three screens outside play. The buttons are areas of the window; what the
 // player sees of them is painted into each screen's picture.
 class Menu {
-public:
+ public:
   int screen;
   int startButtonX;
   int startButtonY;
@@ -30,7 +30,7 @@ public:
   // Leaves quitRequested alone: once asked, the program ends.
   void ResetMenu();
 
-private:
+ private:
   int Over(int bx, int by, int mx, int my) const;
 };
 

@@ -6,7 +6,7 @@ enum PeasantState { Idle = 0, Running = 1, Attacking = 2, Shocked = 3 };
 // One attacker. It knows nothing of the statue or the bolt: it is handed the
 // bolt's frame and the pointer's x, and reports a landed blow in hitStatue.
 class Peasant {
-public:
+ public:
   int x;
   int startX;
   int y;

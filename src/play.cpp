@@ -35,8 +35,7 @@ void PlayTick() {
   }
 
   SampleButton();
-  if (StrikeSoundDue(mb, *lightning, mouseStillPressed))
-    play_sample(strikeSample, 150, 0, 700, 0);
+  if (StrikeSoundDue(mb, *lightning, mouseStillPressed)) play_sample(strikeSample, 150, 0, 700, 0);
   lightning->UpdateLightning((float)mouse_x, (float)mouse_y, mb, mouseStillPressed);
   KeepPressEdge();
 
@@ -62,18 +61,24 @@ void EndOfGame() {
 void DrawPlayField() {
   // Never cleared: the background repaints the whole buffer.
   draw_sprite(buffer, bg, 0, 0);
-  if (stattue->standing == 1) draw_sprite(buffer, stattueimg[stattue->frame], stattue->x, stattue->y);
-  if (lightning->active == 1) draw_sprite(buffer, lightningimg[lightning->frame], (int)lightning->x - 100, 0);
+  if (stattue->standing == 1)
+    draw_sprite(buffer, stattueimg[stattue->frame], stattue->x, stattue->y);
+  if (lightning->active == 1)
+    draw_sprite(buffer, lightningimg[lightning->frame], (int)lightning->x - 100, 0);
 
   for (int i = 0; i < numberOfPeasants; i++) {
     const Peasant &p = *peasants[i];
     // Right-hand peasants share the frames, mirrored.
     if (p.state == Running && p.direction == 0) draw_sprite(buffer, runningimg[p.frame], p.x, p.y);
-    if (p.state == Attacking && p.direction == 0) draw_sprite(buffer, peasantimg[p.frame], p.x, p.y);
+    if (p.state == Attacking && p.direction == 0)
+      draw_sprite(buffer, peasantimg[p.frame], p.x, p.y);
     if (p.state == Shocked && p.direction == 0) draw_sprite(buffer, shockedimg[p.frame], p.x, p.y);
-    if (p.state == Running && p.direction == 1) draw_sprite_h_flip(buffer, runningimg[p.frame], p.x, p.y);
-    if (p.state == Attacking && p.direction == 1) draw_sprite_h_flip(buffer, peasantimg[p.frame], p.x, p.y);
-    if (p.state == Shocked && p.direction == 1) draw_sprite_h_flip(buffer, shockedimg[p.frame], p.x, p.y);
+    if (p.state == Running && p.direction == 1)
+      draw_sprite_h_flip(buffer, runningimg[p.frame], p.x, p.y);
+    if (p.state == Attacking && p.direction == 1)
+      draw_sprite_h_flip(buffer, peasantimg[p.frame], p.x, p.y);
+    if (p.state == Shocked && p.direction == 1)
+      draw_sprite_h_flip(buffer, shockedimg[p.frame], p.x, p.y);
   }
 
   draw_sprite(buffer, statusbar, 0, 0);

@@ -81,7 +81,7 @@ void Present() {
 
 void DrawMenu() {
   draw_sprite(buffer, bg, 0, 0);
-  BITMAP *picture = menu->screen == MainMenu ? mainmenu
+  BITMAP *picture = menu->screen == MainMenu   ? mainmenu
                     : menu->screen == Prologue ? prologue
                                                : scorescreen;
   draw_sprite(buffer, picture, 0, 0);

@@ -3,7 +3,7 @@
 
 // The statue the player defends. Health is lowered from outside, by the play tick.
 class Stattue {
-public:
+ public:
   int x;
   int y;
   int frameDelay;

@@ -11,8 +11,8 @@ namespace {
 
 using namespace layout;
 
-constexpr int Horizon = 238;     // where the hills meet the meadow
-constexpr int RoadTop = 259;     // the road the peasants run on
+constexpr int Horizon = 238;  // where the hills meet the meadow
+constexpr int RoadTop = 259;  // the road the peasants run on
 constexpr int RoadBottom = 284;
 constexpr int PlazaX0 = 318, PlazaX1 = 481;
 
@@ -56,9 +56,12 @@ void Hills(BITMAP *bmp, const std::vector<int> &ridge, const Ramp &ramp, int bot
     for (int y = top; y <= bottom; y++) {
       int depth = y - top;
       int s = 2;
-      if (depth < 2) s = lit ? 4 : 3;
-      else if (depth < 6 && lit && steep) s = 3;
-      else if (depth < 5 && !lit && steep) s = 1;
+      if (depth < 2)
+        s = lit ? 4 : 3;
+      else if (depth < 6 && lit && steep)
+        s = 3;
+      else if (depth < 5 && !lit && steep)
+        s = 1;
       // Haze lifts the shade towards the foot.
       double haze = (y - top) / (double)(bottom - top + 1);
       if (s == 2 && Dither(x, y, haze * 0.9)) s = 3;
@@ -87,15 +90,21 @@ void CloudBank(BITMAP *bmp, uint32_t seed, int x0, int x1, int y, int size, int 
     int r = size / 2 + rng.Range(0, size / 2);
     puff(x, y - rng.Range(0, size / 2), r);
   }
-  auto in = [&](int px, int py) { return px >= 0 && py >= 0 && px < w && py < h && m[py * w + px]; };
+  auto in = [&](int px, int py) {
+    return px >= 0 && py >= 0 && px < w && py < h && m[py * w + px];
+  };
   for (int py = 0; py < h; py++)
     for (int px = 0; px < w; px++) {
       if (!in(px, py)) continue;
       int s = darkest + 1;
-      if (!in(px - 1, py - 2) || !in(px - 2, py - 1)) s = darkest + 3;
-      else if (!in(px - 3, py - 4) || !in(px - 4, py - 3)) s = darkest + 2;
-      else if (!in(px, py + 2)) s = darkest;
-      else if (!in(px + 1, py + 5) && Dither(px, py, 0.5)) s = darkest;
+      if (!in(px - 1, py - 2) || !in(px - 2, py - 1))
+        s = darkest + 3;
+      else if (!in(px - 3, py - 4) || !in(px - 4, py - 3))
+        s = darkest + 2;
+      else if (!in(px, py + 2))
+        s = darkest;
+      else if (!in(px + 1, py + 5) && Dither(px, py, 0.5))
+        s = darkest;
       if (s > 4) s = 4;
       Px(bmp, ox + px, oy + py, pal::Cloud.shade[s]);
     }
@@ -107,14 +116,15 @@ void Cottage(BITMAP *bmp, int x, int ground, int w, int wallH, bool tower) {
   Fill(bmp, x, ground - wallH, x + w - 1, ground, r.shade[0]);
   // Lit gable end on the left, where the light comes from.
   Fill(bmp, x, ground - wallH, x + 1, ground, r.shade[1]);
-  int roof[6] = {x - 2, ground - wallH, x + w / 2, ground - wallH - roofH, x + w + 1, ground - wallH};
+  int roof[6] = {x - 2,     ground - wallH, x + w / 2, ground - wallH - roofH,
+                 x + w + 1, ground - wallH};
   polygon(bmp, 3, roof, Col(pal::Ink));
   line(bmp, x - 2, ground - wallH, x + w / 2, ground - wallH - roofH, Col(r.shade[1]));
   if (tower) {
     int tx = x + w / 2 - 2;
     Fill(bmp, tx, ground - wallH - roofH - 10, tx + 4, ground - wallH - roofH + 2, r.shade[0]);
-    int spire[6] = {tx - 1, ground - wallH - roofH - 10, tx + 2, ground - wallH - roofH - 18, tx + 5,
-                    ground - wallH - roofH - 10};
+    int spire[6] = {tx - 1, ground - wallH - roofH - 10, tx + 2, ground - wallH - roofH - 18,
+                    tx + 5, ground - wallH - roofH - 10};
     polygon(bmp, 3, spire, Col(pal::Ink));
     Px(bmp, tx + 2, ground - wallH - roofH - 6, pal::Window);
   }
@@ -154,8 +164,8 @@ void Tree(BITMAP *bmp, int x, int ground, int size, bool pine) {
     // Lit crown on the upper left.
     for (int dy = -size / 2; dy < 0; dy++)
       for (int dx = -size / 2; dx < 0; dx++)
-        if (dx * dx + dy * dy < (size / 2) * (size / 2) && dx * dx + dy * dy > (size / 2 - 2) * (size / 2 - 2) &&
-            Dither(x + dx, ground + dy, 0.6))
+        if (dx * dx + dy * dy < (size / 2) * (size / 2) &&
+            dx * dx + dy * dy > (size / 2 - 2) * (size / 2 - 2) && Dither(x + dx, ground + dy, 0.6))
           Px(bmp, x + 1 + dx, ground - size + dy, r.shade[2]);
   }
 }
@@ -199,9 +209,12 @@ void Road(BITMAP *bmp) {
   for (int y = RoadTop; y <= RoadBottom; y++)
     for (int x = 0; x < ScreenW; x++) {
       int s = 2;
-      if (y <= RoadTop + 1) s = 1;              // the far verge throws a little shade
-      else if (y >= RoadBottom - 1) s = 1;
-      else if (y < RoadTop + 6 && Dither(x, y, 0.5)) s = 3;
+      if (y <= RoadTop + 1)
+        s = 1;  // the far verge throws a little shade
+      else if (y >= RoadBottom - 1)
+        s = 1;
+      else if (y < RoadTop + 6 && Dither(x, y, 0.5))
+        s = 3;
       Px(bmp, x, y, d.shade[s]);
     }
   // Wheel ruts either side of where feet land.
@@ -236,8 +249,10 @@ void Plaza(BITMAP *bmp) {
       int row = (y - top) / 6;
       int joint = (x + row * 11) % 22;
       Colour c = s.shade[1];
-      if (joint == 0 || (y - top) % 6 == 0) c = s.shade[0];
-      else if (joint == 1 || (y - top) % 6 == 1) c = s.shade[2];
+      if (joint == 0 || (y - top) % 6 == 0)
+        c = s.shade[0];
+      else if (joint == 1 || (y - top) % 6 == 1)
+        c = s.shade[2];
       Px(bmp, x, y, c);
     }
   }

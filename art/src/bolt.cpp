@@ -31,13 +31,14 @@ std::vector<Node> Channel() {
 }
 
 struct Fork {
-  int from;       // node of the channel it leaves from
-  int dir;        // -1 to the left, 1 to the right
-  int length;     // in jags
-  int firstFrame; // picture it first shows in
+  int from;        // node of the channel it leaves from
+  int dir;         // -1 to the left, 1 to the right
+  int length;      // in jags
+  int firstFrame;  // picture it first shows in
 };
 
-const Fork forks[] = {{3, -1, 6, 1}, {6, 1, 5, 1}, {10, -1, 7, 2}, {14, 1, 6, 2}, {18, -1, 4, 2}, {22, 1, 4, 2}};
+const Fork forks[] = {{3, -1, 6, 1}, {6, 1, 5, 1},   {10, -1, 7, 2},
+                      {14, 1, 6, 2}, {18, -1, 4, 2}, {22, 1, 4, 2}};
 
 std::vector<Node> ForkPath(const std::vector<Node> &ch, const Fork &f, uint32_t seed) {
   Rng rng(seed);
@@ -55,24 +56,28 @@ std::vector<Node> ForkPath(const std::vector<Node> &ch, const Fork &f, uint32_t 
 }
 
 // A channel drawn in layers: a dithered glow, a coloured rim, a hot core.
-void Stroke(BITMAP *bmp, int ox, const std::vector<Node> &path, size_t nodes, int glow, int core, int hot) {
+void Stroke(BITMAP *bmp, int ox, const std::vector<Node> &path, size_t nodes, int glow, int core,
+            int hot) {
   for (int pass = 0; pass < 3; pass++) {
     for (size_t i = 0; i + 1 < nodes && i + 1 < path.size(); i++) {
       Node a = path[i], b = path[i + 1];
       int steps = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
       for (int s = 0; s <= steps; s++) {
-        int x = a.x + (b.x - a.x) * s / std::max(steps, 1), y = a.y + (b.y - a.y) * s / std::max(steps, 1);
+        int x = a.x + (b.x - a.x) * s / std::max(steps, 1),
+            y = a.y + (b.y - a.y) * s / std::max(steps, 1);
         if (pass == 0) {
           for (int d = -glow; d <= glow; d++) {
             int gx = x + d;
             if (gx < 1 || gx > BoltW - 2) continue;
             double t = 1.0 - std::fabs(d) / (glow + 1.0);
-            if (Dither(gx, y, t * 0.7)) Px(bmp, ox + gx, y, std::abs(d) > glow / 2 ? pal::Bolt.shade[0] : pal::Bolt.shade[1]);
+            if (Dither(gx, y, t * 0.7))
+              Px(bmp, ox + gx, y, std::abs(d) > glow / 2 ? pal::Bolt.shade[0] : pal::Bolt.shade[1]);
           }
         } else if (pass == 1) {
           for (int d = -core - 1; d <= core + 1; d++) Px(bmp, ox + x + d, y, pal::Bolt.shade[2]);
         } else {
-          for (int d = -core; d <= core; d++) Px(bmp, ox + x + d, y, d == 0 || hot ? pal::Bolt.shade[4] : pal::Bolt.shade[3]);
+          for (int d = -core; d <= core; d++)
+            Px(bmp, ox + x + d, y, d == 0 || hot ? pal::Bolt.shade[4] : pal::Bolt.shade[3]);
         }
       }
     }
@@ -88,14 +93,18 @@ void CloudGlow(BITMAP *bmp, int ox, int radius, double strength) {
       int px = BoltColumn + x;
       if (px < 1 || px > BoltW - 2) continue;
       if (!Dither(px, y, (1 - d) * strength)) continue;
-      Px(bmp, ox + px, y, d < 0.4 ? pal::Bolt.shade[2] : d < 0.7 ? pal::Bolt.shade[1] : pal::Bolt.shade[0]);
+      Px(bmp, ox + px, y,
+         d < 0.4   ? pal::Bolt.shade[2]
+         : d < 0.7 ? pal::Bolt.shade[1]
+                   : pal::Bolt.shade[0]);
     }
 }
 
 void Splash(BITMAP *bmp, int ox) {
   int y = BoltH - 1;
   // Rays thrown out along the ground, then the white-hot spot.
-  const int rays[][2] = {{-14, -3}, {-9, -7}, {-4, -9}, {4, -9}, {9, -7}, {14, -3}, {-18, 0}, {18, 0}};
+  const int rays[][2] = {{-14, -3}, {-9, -7}, {-4, -9}, {4, -9},
+                         {9, -7},   {14, -3}, {-18, 0}, {18, 0}};
   for (const auto &r : rays) {
     Line(bmp, ox + BoltColumn, y, ox + BoltColumn + r[0], y + r[1], pal::Bolt.shade[2]);
     Px(bmp, ox + BoltColumn + r[0], y + r[1], pal::Bolt.shade[4]);

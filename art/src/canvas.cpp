@@ -34,23 +34,31 @@ bool Dither(int x, int y, double t) {
 
 void Px(BITMAP *bmp, int x, int y, Colour c) { putpixel(bmp, x, y, Col(c)); }
 
-void Fill(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c) { rectfill(bmp, x0, y0, x1, y1, Col(c)); }
+void Fill(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c) {
+  rectfill(bmp, x0, y0, x1, y1, Col(c));
+}
 
-void Frame(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c) { rect(bmp, x0, y0, x1, y1, Col(c)); }
+void Frame(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c) {
+  rect(bmp, x0, y0, x1, y1, Col(c));
+}
 
-void Line(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c) { line(bmp, x0, y0, x1, y1, Col(c)); }
+void Line(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c) {
+  line(bmp, x0, y0, x1, y1, Col(c));
+}
 
 void ThickLine(BITMAP *bmp, double x0, double y0, double x1, double y1, double width, Colour c) {
   double len = std::hypot(x1 - x0, y1 - y0);
   if (width <= 1.0 || len < 0.5) {
-    line(bmp, (int)std::lround(x0), (int)std::lround(y0), (int)std::lround(x1), (int)std::lround(y1), Col(c));
+    line(bmp, (int)std::lround(x0), (int)std::lround(y0), (int)std::lround(x1),
+         (int)std::lround(y1), Col(c));
     if (width > 1.0) Disc(bmp, (int)std::lround(x0), (int)std::lround(y0), (int)(width / 2), c);
     return;
   }
   // A quad along the segment, with pixel centres at +0.5.
   double nx = -(y1 - y0) / len * width / 2, ny = (x1 - x0) / len * width / 2;
-  int pts[8] = {(int)std::floor(x0 + nx + 0.5), (int)std::floor(y0 + ny + 0.5), (int)std::floor(x1 + nx + 0.5),
-                (int)std::floor(y1 + ny + 0.5), (int)std::floor(x1 - nx + 0.5), (int)std::floor(y1 - ny + 0.5),
+  int pts[8] = {(int)std::floor(x0 + nx + 0.5), (int)std::floor(y0 + ny + 0.5),
+                (int)std::floor(x1 + nx + 0.5), (int)std::floor(y1 + ny + 0.5),
+                (int)std::floor(x1 - nx + 0.5), (int)std::floor(y1 - ny + 0.5),
                 (int)std::floor(x0 - nx + 0.5), (int)std::floor(y0 - ny + 0.5)};
   polygon(bmp, 4, pts, Col(c));
 }
@@ -59,14 +67,17 @@ void Brush(BITMAP *bmp, double x0, double y0, double x1, double y1, int size, Co
   int n = (int)std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
   for (int i = 0; i < n; i++) {
     double t = n > 1 ? i / (double)(n - 1) : 0;
-    int x = (int)std::floor(x0 + (x1 - x0) * t + 0.5), y = (int)std::floor(y0 + (y1 - y0) * t + 0.5);
+    int x = (int)std::floor(x0 + (x1 - x0) * t + 0.5),
+        y = (int)std::floor(y0 + (y1 - y0) * t + 0.5);
     Fill(bmp, x, y, x + size - 1, y + size - 1, c);
   }
 }
 
 void Disc(BITMAP *bmp, int x, int y, int r, Colour c) { circlefill(bmp, x, y, r, Col(c)); }
 
-void Ellipse(BITMAP *bmp, int x, int y, int rx, int ry, Colour c) { ellipsefill(bmp, x, y, rx, ry, Col(c)); }
+void Ellipse(BITMAP *bmp, int x, int y, int rx, int ry, Colour c) {
+  ellipsefill(bmp, x, y, rx, ry, Col(c));
+}
 
 void Poly(BITMAP *bmp, const double *xy, int points, Colour c) {
   std::vector<int> p(points * 2);
@@ -85,16 +96,22 @@ void OutlineWith(BITMAP *bmp, int x0, int y0, int w, int h, Colour c, bool diago
     for (int x = 0; x < w; x++) {
       if (figure[y * w + x]) continue;
       bool touch = at(x - 1, y) || at(x + 1, y) || at(x, y - 1) || at(x, y + 1);
-      if (diagonals) touch = touch || at(x - 1, y - 1) || at(x + 1, y - 1) || at(x - 1, y + 1) || at(x + 1, y + 1);
+      if (diagonals)
+        touch =
+            touch || at(x - 1, y - 1) || at(x + 1, y - 1) || at(x - 1, y + 1) || at(x + 1, y + 1);
       if (touch) Px(bmp, x0 + x, y0 + y, c);
     }
 }
 
 }  // namespace
 
-void Outline(BITMAP *bmp, int x0, int y0, int w, int h, Colour c) { OutlineWith(bmp, x0, y0, w, h, c, true); }
+void Outline(BITMAP *bmp, int x0, int y0, int w, int h, Colour c) {
+  OutlineWith(bmp, x0, y0, w, h, c, true);
+}
 
-void Outline4(BITMAP *bmp, int x0, int y0, int w, int h, Colour c) { OutlineWith(bmp, x0, y0, w, h, c, false); }
+void Outline4(BITMAP *bmp, int x0, int y0, int w, int h, Colour c) {
+  OutlineWith(bmp, x0, y0, w, h, c, false);
+}
 
 void Recolour(BITMAP *bmp, int x0, int y0, int w, int h, Colour from, Colour to) {
   for (int y = y0; y < y0 + h; y++)
@@ -109,7 +126,9 @@ void Text(BITMAP *bmp, int x, int y, const char *text, const TextStyle &style) {
   BITMAP *glyphs = NewPicture(w, h);
   textout_ex(glyphs, font, text, 0, 0, makecol32(255, 255, 255), -1);
   int s = style.scale;
-  auto lit = [&](int gx, int gy) { return gx >= 0 && gy >= 0 && gx < w && gy < h && !IsMaskAt(glyphs, gx, gy); };
+  auto lit = [&](int gx, int gy) {
+    return gx >= 0 && gy >= 0 && gx < w && gy < h && !IsMaskAt(glyphs, gx, gy);
+  };
   // Shadow and rim first, in font pixels grown by one block, then the fill.
   for (int gy = -1; gy <= h; gy++)
     for (int gx = -1; gx <= w; gx++) {
@@ -118,7 +137,8 @@ void Text(BITMAP *bmp, int x, int y, const char *text, const TextStyle &style) {
       for (int dy = -1; dy <= 1; dy++)
         for (int dx = -1; dx <= 1; dx++) near = near || lit(gx + dx, gy + dy);
       if (style.shadow && lit(gx - 1, gy - 1))
-        Fill(bmp, x + gx * s, y + gy * s, x + gx * s + s - 1, y + gy * s + s - 1, style.shadowColour);
+        Fill(bmp, x + gx * s, y + gy * s, x + gx * s + s - 1, y + gy * s + s - 1,
+             style.shadowColour);
       if (style.rim && near) {
         // The rim is a third of a block thick so large letters keep their shape.
         int t = s >= 3 ? (s + 1) / 3 : s;

@@ -21,7 +21,7 @@ class Rng {
     return s_;
   }
   int Range(int lo, int hi) { return lo + (int)(Next() % (uint32_t)(hi - lo + 1)); }  // inclusive
-  double Unit() { return (Next() >> 8) * (1.0 / 16777216.0); }                       // [0, 1)
+  double Unit() { return (Next() >> 8) * (1.0 / 16777216.0); }                        // [0, 1)
   bool Chance(double p) { return Unit() < p; }
 
  private:

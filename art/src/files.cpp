@@ -242,7 +242,8 @@ bool WriteIco(const std::string &path, const std::vector<BITMAP *> &pictures) {
 
 bool WriteXpmSource(const std::string &path, BITMAP *bmp, const char *name) {
   // Two characters a pixel from this alphabet; "  " stands for transparent.
-  static const char alphabet[] = ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+@";
+  static const char alphabet[] =
+      ".#abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+@";
   const int n = sizeof alphabet - 1;
   std::map<uint32_t, std::string> codes;
   std::vector<uint32_t> order;

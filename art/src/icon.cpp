@@ -22,7 +22,8 @@ BITMAP *DrawIcon() {
   // Cloud at the top.
   for (int x = 2; x < 30; x++) {
     int h = 4 + (int)std::lround(1.5 * std::sin(x * 0.7) + std::sin(x * 0.3));
-    for (int y = 1; y < h; y++) Px(bmp, x, y, y == h - 1 ? pal::Cloud.shade[3] : pal::Cloud.shade[1]);
+    for (int y = 1; y < h; y++)
+      Px(bmp, x, y, y == h - 1 ? pal::Cloud.shade[3] : pal::Cloud.shade[1]);
   }
   // Ground.
   Fill(bmp, 2, 28, 29, 29, pal::Grass.shade[1]);
@@ -79,7 +80,8 @@ void SmallBadge(BITMAP *bmp, int size, int corner, int cloudRows) {
     }
   for (int x = 1; x < last; x++) {
     int h = cloudRows + ((x % 5) < 2 ? 1 : 0);
-    for (int y = 1; y < h; y++) Px(bmp, x, y, y == h - 1 ? pal::Cloud.shade[3] : pal::Cloud.shade[1]);
+    for (int y = 1; y < h; y++)
+      Px(bmp, x, y, y == h - 1 ? pal::Cloud.shade[3] : pal::Cloud.shade[1]);
   }
   Fill(bmp, 1, last - 2, last - 1, last - 1, pal::Grass.shade[1]);
   Fill(bmp, corner, last, last - corner, last, pal::Grass.shade[0]);
@@ -109,7 +111,8 @@ BITMAP *DrawSmallIcon(int size) {
     Line(bmp, 10, 13, 9, 10, s.shade[4]);  // raised arm
     Line(bmp, 8, 8, 8, 16, s.shade[3]);    // the rod
     Outline(bmp, 0, 4, size, 17, pal::Ink);
-    const int core[][3] = {{1, 12, 2}, {2, 11, 2}, {3, 10, 2}, {4, 9, 4}, {5, 10, 2}, {6, 9, 2}, {7, 8, 2}};
+    const int core[][3] = {{1, 12, 2}, {2, 11, 2}, {3, 10, 2}, {4, 9, 4},
+                           {5, 10, 2}, {6, 9, 2},  {7, 8, 2}};
     for (const auto &c : core) Fill(bolt, c[1], c[0], c[1] + c[2] - 1, c[0], pal::Bolt.shade[4]);
     Outline4(bolt, 0, 0, size, size, pal::Bolt.shade[1]);
     Stamp(bmp, bolt, 0, 0);

@@ -31,11 +31,16 @@ struct Picture {
 
 // Datafile order: the game finds its pictures by position.
 const Picture pictures[] = {
-    {"background", DrawBackground, 1, 1},   {"bolt", DrawBoltSheet, BoltFrames, 1},
-    {"main menu", DrawMainMenu, 1, 1},      {"pointer", DrawPointer, 1, 4},
-    {"attack", DrawAttackSheet, AttackFrames, 3}, {"running", DrawRunningSheet, RunFrames, 2},
-    {"shocked", DrawShockedSheet, ShockFrames, 3}, {"prologue", DrawPrologue, 1, 1},
-    {"score screen", DrawScoreScreen, 1, 1}, {"statue", DrawStatueSheet, StatueFrames, 1},
+    {"background", DrawBackground, 1, 1},
+    {"bolt", DrawBoltSheet, BoltFrames, 1},
+    {"main menu", DrawMainMenu, 1, 1},
+    {"pointer", DrawPointer, 1, 4},
+    {"attack", DrawAttackSheet, AttackFrames, 3},
+    {"running", DrawRunningSheet, RunFrames, 2},
+    {"shocked", DrawShockedSheet, ShockFrames, 3},
+    {"prologue", DrawPrologue, 1, 1},
+    {"score screen", DrawScoreScreen, 1, 1},
+    {"statue", DrawStatueSheet, StatueFrames, 1},
     {"status bar", DrawStatusBar, 1, 1},
 };
 constexpr int Count = sizeof pictures / sizeof pictures[0];
@@ -68,7 +73,8 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon, BITMAP *icon16, BITMAP *
   };
   for (int i = 0; i < Count; i++) {
     std::vector<BITMAP *> frames;
-    for (int k = 0; k < pictures[i].frames; k++) frames.push_back(SheetFrame(pics[i], pictures[i].frames, k));
+    for (int k = 0; k < pictures[i].frames; k++)
+      frames.push_back(SheetFrame(pics[i], pictures[i].frames, k));
     char label[80];
     snprintf(label, sizeof label, "%d %s  %dx%d%s", i, pictures[i].name, pics[i]->w, pics[i]->h,
              pictures[i].zoom > 1 ? "  (enlarged)" : "");
@@ -89,7 +95,8 @@ BITMAP *ContactSheet(BITMAP *const *pics, BITMAP *icon, BITMAP *icon16, BITMAP *
     if (it.bmp != icon && it.bmp != icon16 && it.bmp != icon24) destroy_bitmap(it.bmp);
   }
   for (const auto &l : labels)
-    textout_ex(sheet, font, l.first.c_str(), l.second.first, l.second.second + 3, makecol32(240, 240, 240), -1);
+    textout_ex(sheet, font, l.first.c_str(), l.second.first, l.second.second + 3,
+               makecol32(240, 240, 240), -1);
   return sheet;
 }
 
@@ -123,15 +130,18 @@ int main(int argc, char **argv) {
   }
 
   BITMAP *icon = DrawIcon();
-  ok = Check(save_bitmap((art + "/veldrak-icon.bmp").c_str(), icon, nullptr) == 0, "icon bitmap") && ok;
+  ok = Check(save_bitmap((art + "/veldrak-icon.bmp").c_str(), icon, nullptr) == 0, "icon bitmap") &&
+       ok;
   ok = Check(WritePng(art + "/veldrak.png", icon, true), "icon png") && ok;
-  ok = Check(WriteXpmSource(art + "/veldrak-icon.c", icon, "veldrak_icon_xpm"), "icon source") && ok;
+  ok =
+      Check(WriteXpmSource(art + "/veldrak-icon.c", icon, "veldrak_icon_xpm"), "icon source") && ok;
 
   // The desktop's icon sizes: 16 and 24 drawn for their size, the rest whole
   // multiples of a drawn one, so every pixel stays a crisp block.
   struct IconSize {
     int size, from, factor;
-  } iconSizes[] = {{16, 16, 1}, {24, 24, 1}, {32, 32, 1}, {48, 24, 2}, {64, 32, 2}, {128, 32, 4}, {256, 32, 8}};
+  } iconSizes[] = {{16, 16, 1}, {24, 24, 1},  {32, 32, 1}, {48, 24, 2},
+                   {64, 32, 2}, {128, 32, 4}, {256, 32, 8}};
   BITMAP *small16 = DrawSmallIcon(16), *small24 = DrawSmallIcon(24);
   // The Windows icon: the sizes Explorer and the title bar ask for.
   std::vector<BITMAP *> ico;
@@ -162,10 +172,12 @@ int main(int argc, char **argv) {
   for (const Screen &s : screens) {
     BITMAP *c = ComposeScreen(pics[0], pics[s.index]);
     if (s.index == 8)
-      textprintf_ex(c, font, FinalScoreX, FinalScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 42);
+      textprintf_ex(c, font, FinalScoreX, FinalScoreY, makecol32(0, 0, 0), Col(pal::TextBackground),
+                    "%i", 42);
     ok = Check(WritePng(art + "/preview-" + s.name + ".png", c, false), s.name) && ok;
     // What the window shows on the main menu, for the install test.
-    if (s.index == 2) ok = Check(WritePpm(art + "/expect-mainmenu.ppm", c), "expect-mainmenu.ppm") && ok;
+    if (s.index == 2)
+      ok = Check(WritePpm(art + "/expect-mainmenu.ppm", c), "expect-mainmenu.ppm") && ok;
     destroy_bitmap(c);
   }
   BITMAP *play = PlayScene(pics);

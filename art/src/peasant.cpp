@@ -41,8 +41,8 @@ P Turn(P q, const Pose &p) {
 }
 
 Pose Turned(Pose p) {
-  P *all[] = {&p.head, &p.neck, &p.hip, &p.knee[0], &p.knee[1], &p.foot[0], &p.foot[1],
-              &p.elbow[0], &p.elbow[1], &p.hand[0], &p.hand[1], &p.hammerHead};
+  P *all[] = {&p.head,    &p.neck,     &p.hip,      &p.knee[0], &p.knee[1], &p.foot[0],
+              &p.foot[1], &p.elbow[0], &p.elbow[1], &p.hand[0], &p.hand[1], &p.hammerHead};
   for (P *q : all) *q = Turn(*q, p);
   if (p.tilt != 0) {
     // A falling body rests on the ground and stays inside its frame.
@@ -59,32 +59,42 @@ Pose Turned(Pose p) {
 }
 
 struct Colours {
-  Colour skin, skinShade, tunic, tunicShade, tunicLight, trousers, trousersShade, boots, hair, hairLight, eye;
+  Colour skin, skinShade, tunic, tunicShade, tunicLight, trousers, trousersShade, boots, hair,
+      hairLight, eye;
   Colour outline;
 };
 
 Colours ColoursFor(Look look) {
   switch (look) {
     case Look::Flash:
-      return {pal::Bolt.shade[4], pal::Bolt.shade[3], pal::Bolt.shade[4], pal::Bolt.shade[3], pal::Bolt.shade[4],
-              pal::Bolt.shade[4], pal::Bolt.shade[3], pal::Bolt.shade[3], pal::Bolt.shade[4], pal::Bolt.shade[4],
-              pal::Bolt.shade[2], pal::Bolt.shade[1]};
+      return {pal::Bolt.shade[4], pal::Bolt.shade[3], pal::Bolt.shade[4], pal::Bolt.shade[3],
+              pal::Bolt.shade[4], pal::Bolt.shade[4], pal::Bolt.shade[3], pal::Bolt.shade[3],
+              pal::Bolt.shade[4], pal::Bolt.shade[4], pal::Bolt.shade[2], pal::Bolt.shade[1]};
     case Look::Xray:
-      return {pal::Bolt.shade[2], pal::Bolt.shade[1], pal::Bolt.shade[2], pal::Bolt.shade[1], pal::Bolt.shade[3],
-              pal::Bolt.shade[2], pal::Bolt.shade[1], pal::Bolt.shade[1], pal::Bolt.shade[3], pal::Bolt.shade[4],
-              pal::Bolt.shade[4], pal::Bolt.shade[0]};
+      return {pal::Bolt.shade[2], pal::Bolt.shade[1], pal::Bolt.shade[2], pal::Bolt.shade[1],
+              pal::Bolt.shade[3], pal::Bolt.shade[2], pal::Bolt.shade[1], pal::Bolt.shade[1],
+              pal::Bolt.shade[3], pal::Bolt.shade[4], pal::Bolt.shade[4], pal::Bolt.shade[0]};
     case Look::XrayDark:
-      return {pal::Bolt.shade[0], pal::Soot.shade[1], pal::Bolt.shade[0], pal::Soot.shade[1], pal::Bolt.shade[1],
-              pal::Bolt.shade[0], pal::Soot.shade[1], pal::Soot.shade[1], pal::Bolt.shade[2], pal::Bolt.shade[3],
-              pal::Bolt.shade[4], pal::Bolt.shade[2]};
+      return {pal::Bolt.shade[0], pal::Soot.shade[1], pal::Bolt.shade[0], pal::Soot.shade[1],
+              pal::Bolt.shade[1], pal::Bolt.shade[0], pal::Soot.shade[1], pal::Soot.shade[1],
+              pal::Bolt.shade[2], pal::Bolt.shade[3], pal::Bolt.shade[4], pal::Bolt.shade[2]};
     case Look::Charred:
-      return {pal::Soot.shade[2], pal::Soot.shade[1], pal::Soot.shade[2], pal::Soot.shade[1], pal::Soot.shade[3],
-              pal::Soot.shade[1], pal::Soot.shade[0], pal::Soot.shade[0], pal::Soot.shade[3], pal::Soot.shade[4],
-              pal::Stone.shade[4], pal::Ink};
+      return {pal::Soot.shade[2], pal::Soot.shade[1], pal::Soot.shade[2],  pal::Soot.shade[1],
+              pal::Soot.shade[3], pal::Soot.shade[1], pal::Soot.shade[0],  pal::Soot.shade[0],
+              pal::Soot.shade[3], pal::Soot.shade[4], pal::Stone.shade[4], pal::Ink};
     default:
-      return {pal::Skin.shade[3], pal::Skin.shade[2], pal::Tunic.shade[2], pal::Tunic.shade[1], pal::Tunic.shade[3],
-              pal::Cloth.shade[2], pal::Cloth.shade[1], pal::Wood.shade[0], pal::Hair.shade[2], pal::Hair.shade[3],
-              pal::Ink, pal::Ink};
+      return {pal::Skin.shade[3],
+              pal::Skin.shade[2],
+              pal::Tunic.shade[2],
+              pal::Tunic.shade[1],
+              pal::Tunic.shade[3],
+              pal::Cloth.shade[2],
+              pal::Cloth.shade[1],
+              pal::Wood.shade[0],
+              pal::Hair.shade[2],
+              pal::Hair.shade[3],
+              pal::Ink,
+              pal::Ink};
   }
 }
 
@@ -93,7 +103,8 @@ void Hammer(BITMAP *bmp, int ox, int oy, const Pose &p, bool lit) {
   double dx = t.x - h.x, dy = t.y - h.y, len = std::hypot(dx, dy);
   double ux = dx / len, uy = dy / len;
   // The handle runs a little past the hand, and on to the head.
-  Brush(bmp, ox + h.x - ux * 2, oy + h.y - uy * 2, ox + t.x, oy + t.y, 1, lit ? pal::Bolt.shade[3] : pal::Wood.shade[3]);
+  Brush(bmp, ox + h.x - ux * 2, oy + h.y - uy * 2, ox + t.x, oy + t.y, 1,
+        lit ? pal::Bolt.shade[3] : pal::Wood.shade[3]);
   // Head across the handle: 6 long, 4 thick.
   double nx = -uy, ny = ux;
   double pts[8] = {ox + t.x + nx * 3 - ux * 1.5 + 0.5, oy + t.y + ny * 3 - uy * 1.5 + 0.5,
@@ -103,48 +114,58 @@ void Hammer(BITMAP *bmp, int ox, int oy, const Pose &p, bool lit) {
   Poly(bmp, pts, 4, lit ? pal::Bolt.shade[4] : pal::Iron.shade[2]);
   if (!lit) {
     // Top face of the iron catches the light.
-    Line(bmp, (int)std::lround(ox + t.x + nx * 2.5 - ux * 1.2), (int)std::lround(oy + t.y + ny * 2.5 - uy * 1.2),
-         (int)std::lround(ox + t.x - nx * 2.5 - ux * 1.2), (int)std::lround(oy + t.y - ny * 2.5 - uy * 1.2),
-         pal::Iron.shade[4]);
+    Line(bmp, (int)std::lround(ox + t.x + nx * 2.5 - ux * 1.2),
+         (int)std::lround(oy + t.y + ny * 2.5 - uy * 1.2),
+         (int)std::lround(ox + t.x - nx * 2.5 - ux * 1.2),
+         (int)std::lround(oy + t.y - ny * 2.5 - uy * 1.2), pal::Iron.shade[4]);
   }
 }
 
 void Leg(BITMAP *bmp, int ox, int oy, const Pose &p, int side, const Colours &c) {
   Colour cloth = side ? c.trousers : c.trousersShade;
-  Brush(bmp, ox + p.hip.x - 1, oy + p.hip.y, ox + p.knee[side].x - 1, oy + p.knee[side].y, 2, cloth);
-  Brush(bmp, ox + p.knee[side].x - 1, oy + p.knee[side].y, ox + p.foot[side].x - 1, oy + p.foot[side].y - 1, 2, cloth);
+  Brush(bmp, ox + p.hip.x - 1, oy + p.hip.y, ox + p.knee[side].x - 1, oy + p.knee[side].y, 2,
+        cloth);
+  Brush(bmp, ox + p.knee[side].x - 1, oy + p.knee[side].y, ox + p.foot[side].x - 1,
+        oy + p.foot[side].y - 1, 2, cloth);
   // Boot: a little toe pointing forward along the ground.
   double a = std::atan2(p.foot[side].x - p.knee[side].x, p.foot[side].y - p.knee[side].y);
   P toe{p.foot[side].x + std::cos(a) * 2.5, p.foot[side].y - std::sin(a) * 2.5};
-  Brush(bmp, ox + p.foot[side].x - 1, oy + p.foot[side].y - 1, ox + toe.x - 1, oy + toe.y - 1, 2, c.boots);
+  Brush(bmp, ox + p.foot[side].x - 1, oy + p.foot[side].y - 1, ox + toe.x - 1, oy + toe.y - 1, 2,
+        c.boots);
 }
 
 void ArmLimb(BITMAP *bmp, int ox, int oy, const Pose &p, int side, const Colours &c) {
   P shoulder{p.neck.x, p.neck.y + 1};
-  Brush(bmp, ox + shoulder.x - 1, oy + shoulder.y, ox + p.elbow[side].x - 1, oy + p.elbow[side].y, 2,
-        side ? c.tunic : c.tunicShade);
-  Brush(bmp, ox + p.elbow[side].x - 1, oy + p.elbow[side].y, ox + p.hand[side].x - 1, oy + p.hand[side].y, 2,
-        side ? c.skin : c.skinShade);
+  Brush(bmp, ox + shoulder.x - 1, oy + shoulder.y, ox + p.elbow[side].x - 1, oy + p.elbow[side].y,
+        2, side ? c.tunic : c.tunicShade);
+  Brush(bmp, ox + p.elbow[side].x - 1, oy + p.elbow[side].y, ox + p.hand[side].x - 1,
+        oy + p.hand[side].y, 2, side ? c.skin : c.skinShade);
 }
 
 void Body(BITMAP *bmp, int ox, int oy, const Pose &p, const Colours &c) {
   double dx = p.neck.x - p.hip.x, dy = p.neck.y - p.hip.y, len = std::hypot(dx, dy);
   double nx = -dy / len, ny = dx / len;
   // Broad shoulders, a narrower waist and a tunic hem flaring over the hips.
-  double pts[10] = {ox + p.neck.x + nx * 3.2 + 0.5, oy + p.neck.y + ny * 3.2 + 0.5,
-                    ox + p.neck.x - nx * 3.2 + 0.5, oy + p.neck.y - ny * 3.2 + 0.5,
-                    ox + p.hip.x - nx * 3.4 + 0.5 + dx / len * -2, oy + p.hip.y - ny * 3.4 + 0.5 + dy / len * -2,
-                    ox + p.hip.x + 0.5 - dx / len * 2, oy + p.hip.y + 0.5 - dy / len * 2,
-                    ox + p.hip.x + nx * 3.4 + 0.5 + dx / len * -2, oy + p.hip.y + ny * 3.4 + 0.5 + dy / len * -2};
+  double pts[10] = {ox + p.neck.x + nx * 3.2 + 0.5,
+                    oy + p.neck.y + ny * 3.2 + 0.5,
+                    ox + p.neck.x - nx * 3.2 + 0.5,
+                    oy + p.neck.y - ny * 3.2 + 0.5,
+                    ox + p.hip.x - nx * 3.4 + 0.5 + dx / len * -2,
+                    oy + p.hip.y - ny * 3.4 + 0.5 + dy / len * -2,
+                    ox + p.hip.x + 0.5 - dx / len * 2,
+                    oy + p.hip.y + 0.5 - dy / len * 2,
+                    ox + p.hip.x + nx * 3.4 + 0.5 + dx / len * -2,
+                    oy + p.hip.y + ny * 3.4 + 0.5 + dy / len * -2};
   Poly(bmp, pts, 5, c.tunic);
   // Light on the shoulders.
   Brush(bmp, ox + p.neck.x - 2, oy + p.neck.y, ox + p.neck.x + 1, oy + p.neck.y, 1, c.tunicLight);
   // Belt.
-  Brush(bmp, ox + p.hip.x - 3 + dx / len * 1.5, oy + p.hip.y - 1 + dy / len * 1.5, ox + p.hip.x + 2 + dx / len * 1.5,
-        oy + p.hip.y - 1 + dy / len * 1.5, 1, c.tunicShade);
+  Brush(bmp, ox + p.hip.x - 3 + dx / len * 1.5, oy + p.hip.y - 1 + dy / len * 1.5,
+        ox + p.hip.x + 2 + dx / len * 1.5, oy + p.hip.y - 1 + dy / len * 1.5, 1, c.tunicShade);
 }
 
-void HeadShape(BITMAP *bmp, int ox, int oy, const Pose &p, const Colours &c, Look look, double facing) {
+void HeadShape(BITMAP *bmp, int ox, int oy, const Pose &p, const Colours &c, Look look,
+               double facing) {
   int hx = (int)std::lround(ox + p.head.x), hy = (int)std::lround(oy + p.head.y);
   Disc(bmp, hx, hy, 3, c.skin);
   Px(bmp, hx + (int)std::lround(3 * facing), hy + 1, c.skin);  // nose
@@ -250,7 +271,9 @@ void Smoke(BITMAP *bmp, int ox, int oy, uint32_t seed, int puffs, P from, double
         if (px < 1 || py < 1 || px > PeasantSize - 2 || py > PeasantSize - 2) continue;
         // Older puffs higher up thin out.
         if (t > 0.6 && !Dither(px, py, 1.4 - t)) continue;
-        Colour c = (xx < 0 && yy < 0) ? pal::Smoke.shade[4] : yy > 0 ? pal::Smoke.shade[1] : pal::Smoke.shade[2];
+        Colour c = (xx < 0 && yy < 0) ? pal::Smoke.shade[4]
+                   : yy > 0           ? pal::Smoke.shade[1]
+                                      : pal::Smoke.shade[2];
         Px(bmp, ox + px, oy + py, c);
       }
   }
@@ -283,7 +306,8 @@ BITMAP *DrawRunningSheet() {
     for (int s = 0; s < 2; s++) {
       double leg = ph + (s == 1 ? 0 : M_PI);
       double thigh = 0.75 * std::sin(leg);
-      double bend = 0.25 + 1.3 * std::max(0.0, std::cos(leg));  // knee tucks as the leg swings forward
+      double bend =
+          0.25 + 1.3 * std::max(0.0, std::cos(leg));  // knee tucks as the leg swings forward
       p.knee[s] = Add(p.hip, 5.5, thigh);
       p.foot[s] = Add(p.knee[s], 5.5, thigh - bend);
     }

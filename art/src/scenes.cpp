@@ -40,8 +40,10 @@ BITMAP *PlayScene(BITMAP *const *p) {
   draw_sprite(out, shock, 200, PeasantY);
   draw_sprite_h_flip(out, fallen, 520, PeasantY);
   draw_sprite(out, p[10], 0, 0);
-  textprintf_ex(out, font, ScoreX, ScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 1234);
-  textprintf_ex(out, font, HealthX, HealthY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i", 100);
+  textprintf_ex(out, font, ScoreX, ScoreY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i",
+                1234);
+  textprintf_ex(out, font, HealthX, HealthY, makecol32(0, 0, 0), Col(pal::TextBackground), "%i",
+                100);
   draw_sprite(out, p[3], pointerX, 180);
   for (BITMAP *b : {statue, bolt, hit, ready, run3, run9, shock, fallen}) destroy_bitmap(b);
   return out;

@@ -46,8 +46,8 @@ TextStyle Caption() {
 // A small bolt, for ornament.
 void Glyph(BITMAP *bmp, int x, int y, int size, Colour fill) {
   double k = size / 12.0;
-  double pts[] = {x + 6 * k, y + 0 * k, x + 1 * k, y + 7 * k, x + 5 * k, y + 7 * k, x + 3 * k, y + 12 * k,
-                  x + 9 * k, y + 4 * k, x + 5 * k, y + 4 * k, x + 8 * k, y + 0 * k};
+  double pts[] = {x + 6 * k,  y + 0 * k, x + 1 * k, y + 7 * k, x + 5 * k, y + 7 * k, x + 3 * k,
+                  y + 12 * k, x + 9 * k, y + 4 * k, x + 5 * k, y + 4 * k, x + 8 * k, y + 0 * k};
   Poly(bmp, pts, 7, fill);
 }
 
@@ -126,7 +126,8 @@ void NumberCell(BITMAP *bmp, int x, int y, int w) {
 }
 
 // A stone plaque for the status bar, with a parchment window for its number.
-void Plaque(BITMAP *bmp, int x0, int y0, int x1, int y1, const char *label, int numberX, int numberY) {
+void Plaque(BITMAP *bmp, int x0, int y0, int x1, int y1, const char *label, int numberX,
+            int numberY) {
   const Ramp &s = pal::Stone;
   Fill(bmp, x0, y0, x1, y1, s.shade[2]);
   Fill(bmp, x0, y0, x1, y0 + 1, s.shade[4]);
@@ -177,8 +178,10 @@ BITMAP *DrawPrologue() {
     TextCentred(bmp, ScreenW / 2, y, line, Inked(pal::InkText));
     y += 13;
   }
-  TextCentred(bmp, ScreenW / 2, y, "Click on a peasant to strike it with lightning.", Inked(pal::Tunic.shade[1]));
-  TextCentred(bmp, ScreenW / 2, y + 13, "Hold them off for as long as the statue stands!", Inked(pal::Tunic.shade[1]));
+  TextCentred(bmp, ScreenW / 2, y, "Click on a peasant to strike it with lightning.",
+              Inked(pal::Tunic.shade[1]));
+  TextCentred(bmp, ScreenW / 2, y + 13, "Hold them off for as long as the statue stands!",
+              Inked(pal::Tunic.shade[1]));
   Button(bmp, ContinueX, ContinueY, "Continue");
   return bmp;
 }

@@ -30,7 +30,8 @@ int main(int argc, char **argv) {
   BITMAP *pictures[count];
   for (int i = 0; i < count; i++) {
     if (!data || data[i].type != DAT_BITMAP || bitmap_color_depth((BITMAP *)data[i].dat) != 32) {
-      fprintf(stderr, "veldrak_screenshots: %s does not hold the game's %d pictures\n", argv[1], count);
+      fprintf(stderr, "veldrak_screenshots: %s does not hold the game's %d pictures\n", argv[1],
+              count);
       return 1;
     }
     pictures[i] = (BITMAP *)data[i].dat;
@@ -38,7 +39,8 @@ int main(int argc, char **argv) {
   std::string out = argv[2];
   BITMAP *menu = ComposeScreen(pictures[0], pictures[2]);
   BITMAP *play = PlayScene(pictures);
-  bool ok = WritePng(out + "/mainmenu.png", menu, false) && WritePng(out + "/play.png", play, false);
+  bool ok =
+      WritePng(out + "/mainmenu.png", menu, false) && WritePng(out + "/play.png", play, false);
   if (!ok) fprintf(stderr, "veldrak_screenshots: cannot write into %s\n", out.c_str());
   destroy_bitmap(menu);
   destroy_bitmap(play);

@@ -25,7 +25,20 @@ struct Piece {
   std::vector<std::vector<Point>> carving;  // dark lines cut into the stone, local coordinates
 };
 
-enum PieceId { Base, Block, Cornice, Robe, Torso, Head, RodLow, RodTop, RaisedArm, Tablet, LowArm, PieceCount };
+enum PieceId {
+  Base,
+  Block,
+  Cornice,
+  Robe,
+  Torso,
+  Head,
+  RodLow,
+  RodTop,
+  RaisedArm,
+  Tablet,
+  LowArm,
+  PieceCount
+};
 
 // Where a piece lies in one stage: turned by angle (degrees) and put down with
 // its middle at x = cx and its lowest point on row bottom; hidden when gone.
@@ -46,13 +59,15 @@ std::vector<Point> Arm(Point a, Point b, Point c, double w) {
     return Point{-dy / l * s, dx / l * s};
   };
   Point n1 = side(a, b, w / 2), n2 = side(b, c, w / 2);
-  return {{a.x + n1.x, a.y + n1.y}, {b.x + n1.x, b.y + n1.y}, {b.x + n2.x, b.y + n2.y}, {c.x + n2.x, c.y + n2.y},
-          {c.x - n2.x, c.y - n2.y}, {b.x - n2.x, b.y - n2.y}, {b.x - n1.x, b.y - n1.y}, {a.x - n1.x, a.y - n1.y}};
+  return {{a.x + n1.x, a.y + n1.y}, {b.x + n1.x, b.y + n1.y}, {b.x + n2.x, b.y + n2.y},
+          {c.x + n2.x, c.y + n2.y}, {c.x - n2.x, c.y - n2.y}, {b.x - n2.x, b.y - n2.y},
+          {b.x - n1.x, b.y - n1.y}, {a.x - n1.x, a.y - n1.y}};
 }
 
 std::vector<Piece> Pieces() {
   std::vector<Piece> p(PieceCount);
-  p[Base] = {{{14, 120}, {81, 120}, {81, 127}, {14, 127}}, Style::Block, 1, {{{14, 123}, {81, 123}}}};
+  p[Base] = {
+      {{14, 120}, {81, 120}, {81, 127}, {14, 127}}, Style::Block, 1, {{{14, 123}, {81, 123}}}};
   p[Block] = {{{19, 105}, {76, 105}, {76, 119}, {19, 119}},
               Style::Block,
               2,
@@ -61,18 +76,55 @@ std::vector<Piece> Pieces() {
   p[Cornice] = {{{16, 100}, {79, 100}, {80, 104}, {15, 104}}, Style::Block, 3, {}};
   // The robe's hem and the body meet along a jagged line, where the statue
   // breaks in the later stages.
-  p[Robe] = {{{36, 75}, {40, 73}, {44, 77}, {49, 74}, {54, 76}, {58, 73}, {61, 75}, {63, 88}, {66, 99}, {30, 99},
-              {33, 88}},
-             Style::Round,
-             4,
-             {{{40, 80}, {38, 98}}, {{46, 80}, {45, 98}}, {{52, 80}, {53, 98}}, {{57, 79}, {60, 98}}}};
-  p[Torso] = {{{39, 39}, {57, 39}, {61, 42}, {62, 50}, {61, 75}, {58, 73}, {54, 76}, {49, 74}, {44, 77}, {40, 73},
-               {36, 75}, {34, 50}, {35, 42}},
+  p[Robe] = {
+      {{36, 75},
+       {40, 73},
+       {44, 77},
+       {49, 74},
+       {54, 76},
+       {58, 73},
+       {61, 75},
+       {63, 88},
+       {66, 99},
+       {30, 99},
+       {33, 88}},
+      Style::Round,
+      4,
+      {{{40, 80}, {38, 98}}, {{46, 80}, {45, 98}}, {{52, 80}, {53, 98}}, {{57, 79}, {60, 98}}}};
+  p[Torso] = {{{39, 39},
+               {57, 39},
+               {61, 42},
+               {62, 50},
+               {61, 75},
+               {58, 73},
+               {54, 76},
+               {49, 74},
+               {44, 77},
+               {40, 73},
+               {36, 75},
+               {34, 50},
+               {35, 42}},
               Style::Round,
               4,
               {{{35, 58}, {61, 58}}, {{36, 60}, {60, 60}}, {{41, 62}, {40, 72}}}};
-  p[Head] = {{{43, 27}, {43, 23}, {44, 19}, {46, 23}, {48, 18}, {50, 23}, {52, 19}, {53, 23}, {53, 27}, {54, 31},
-              {53, 35}, {53, 39}, {50, 45}, {48, 47}, {46, 45}, {43, 39}, {43, 35}, {42, 31}},
+  p[Head] = {{{43, 27},
+              {43, 23},
+              {44, 19},
+              {46, 23},
+              {48, 18},
+              {50, 23},
+              {52, 19},
+              {53, 23},
+              {53, 27},
+              {54, 31},
+              {53, 35},
+              {53, 39},
+              {50, 45},
+              {48, 47},
+              {46, 45},
+              {43, 39},
+              {43, 35},
+              {42, 31}},
              Style::Round,
              5,
              // Crown band, brows and eyes, the mouth, the beard's strands.
@@ -83,7 +135,8 @@ std::vector<Piece> Pieces() {
               {{46, 38}, {47, 43}},
               {{50, 38}, {49, 43}}}};
   p[RodLow] = {{{27, 24}, {29, 24}, {29, 54}, {27, 54}}, Style::Round, 6, {}};
-  p[RodTop] = {{{28, 1}, {31, 6}, {29, 9}, {29, 24}, {27, 24}, {27, 9}, {25, 6}}, Style::Round, 6, {}};
+  p[RodTop] = {
+      {{28, 1}, {31, 6}, {29, 9}, {29, 24}, {27, 24}, {27, 9}, {25, 6}}, Style::Round, 6, {}};
   p[RaisedArm] = {Arm({38, 44}, {31, 35}, {28, 24}, 6), Style::Round, 7, {}};
   p[Tablet] = {{{48, 55}, {58, 54}, {59, 69}, {49, 70}},
                Style::Block,
@@ -129,15 +182,15 @@ struct Crack {
 struct Stage {
   Place place[PieceCount];
   std::vector<Crack> cracks;
-  int rubble;     // loose chunks heaped on and around the plinth
-  double heap;    // height of the rubble mound on the cornice, 0 for none
-  double dust;    // how thick the dust cloud is
+  int rubble;   // loose chunks heaped on and around the plinth
+  double heap;  // height of the rubble mound on the cornice, 0 for none
+  double dust;  // how thick the dust cloud is
 };
 
 std::vector<Stage> Stages() {
   std::vector<Stage> st(StatueFrames);
-  std::vector<Crack> cracks = {{50, 80, 1.7, 14, 1}, {24, 108, 0.6, 10, 2}, {44, 48, 1.2, 12, 3},
-                               {70, 101, 2.2, 8, 4},  {38, 88, 1.4, 10, 5}, {58, 108, 1.9, 12, 6},
+  std::vector<Crack> cracks = {{50, 80, 1.7, 14, 1},  {24, 108, 0.6, 10, 2}, {44, 48, 1.2, 12, 3},
+                               {70, 101, 2.2, 8, 4},  {38, 88, 1.4, 10, 5},  {58, 108, 1.9, 12, 6},
                                {46, 62, 0.4, 16, 7},  {30, 122, 0.2, 12, 8}, {64, 122, 2.8, 10, 9},
                                {20, 101, 0.9, 9, 10}, {74, 112, 2.4, 9, 11}};
   for (int s = 0; s < StatueFrames; s++) {
@@ -241,10 +294,14 @@ class Carver {
           if (!same(x, y + 1) && !Id(x, y + 1)) level = std::max(1, level - 1);
         } else {
           level = 2;
-          if (!same(x, y - 1) || !same(x, y - 2)) level = 4;
-          else if (!same(x - 1, y) || !same(x - 2, y)) level = 3;
-          else if (!same(x + 1, y)) level = 1;
-          else if (!same(x, y + 1)) level = 2;
+          if (!same(x, y - 1) || !same(x, y - 2))
+            level = 4;
+          else if (!same(x - 1, y) || !same(x - 2, y))
+            level = 3;
+          else if (!same(x + 1, y))
+            level = 1;
+          else if (!same(x, y + 1))
+            level = 2;
         }
         // Shade under and to the right of whatever stands in front.
         int front = std::max(std::max(Id(x - 1, y - 1), Id(x - 1, y)), Id(x, y - 1));
@@ -272,7 +329,8 @@ class Carver {
       int px = (int)std::lround(x), py = (int)std::lround(y);
       if (Id(px, py)) {
         Px(bmp, ox + px, oy + py, pal::Stone.shade[0]);
-        if (Id(px - 1, py + 1) && i % 2 == 0) Px(bmp, ox + px - 1, oy + py + 1, pal::Stone.shade[4]);
+        if (Id(px - 1, py + 1) && i % 2 == 0)
+          Px(bmp, ox + px - 1, oy + py + 1, pal::Stone.shade[4]);
       }
       dir += (rng.Unit() - 0.5) * 1.2;
       x += std::cos(dir);
@@ -335,7 +393,8 @@ void DrawStatueFrame(BITMAP *bmp, int ox, int oy, int stage) {
   const Stage &st = stages[stage];
   Carver carver;
   int ids[PieceCount] = {};
-  static const PieceId order[] = {Base, Block, Cornice, Robe, Torso, Head, Tablet, LowArm, RodLow, RodTop, RaisedArm};
+  static const PieceId order[] = {Base,   Block,  Cornice, Robe,   Torso,    Head,
+                                  Tablet, LowArm, RodLow,  RodTop, RaisedArm};
   // Fallen pieces are drawn after standing ones: they lie in front.
   for (int pass = 0; pass < 2; pass++)
     for (PieceId id : order) {

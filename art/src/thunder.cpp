@@ -77,7 +77,8 @@ std::vector<short> Thunder(int rate) {
     for (int i = 0; i < n; i++) {
       double t = i / (double)rate;
       double env = std::min(1.0, t / 0.04) * std::exp(-t / 0.5);
-      double rolls = 0.55 + 0.6 * Bump(t, 0.18, 0.08) + 0.5 * Bump(t, 0.48, 0.12) + 0.35 * Bump(t, 0.9, 0.18);
+      double rolls =
+          0.55 + 0.6 * Bump(t, 0.18, 0.08) + 0.5 * Bump(t, 0.48, 0.12) + 0.35 * Bump(t, 0.9, 0.18);
       level = wobble(noise() * 4);
       mix[i] += 4.2 * dc(lp2(lp(noise()))) * env * rolls * (1 + 0.4 * level);
     }

@@ -76,8 +76,8 @@ bool ReadPpm(const char *path, Image &img) {
     return !out.empty();
   };
   std::string magic, w, h, maxval;
-  bool ok = token(magic) && token(w) && token(h) && token(maxval) && magic == "P6" &&
-            maxval == "255";
+  bool ok =
+      token(magic) && token(w) && token(h) && token(maxval) && magic == "P6" && maxval == "255";
   if (ok) {
     img.w = atoi(w.c_str());
     img.h = atoi(h.c_str());
@@ -337,7 +337,8 @@ int Bursts(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 2) return Fail("picture | diff | columns | number | pointer | cursor | playlen | bursts");
+  if (argc < 2)
+    return Fail("picture | diff | columns | number | pointer | cursor | playlen | bursts");
   std::string cmd = argv[1];
   if (cmd == "diff") return Diff(argc, argv);
   if (cmd == "bursts") return Bursts(argc, argv);

@@ -140,16 +140,16 @@ std::vector<EdgeCase> DatafileEdges() {
        "object 0's compressed bytes copy from parts never unpacked"},
       // After a copy of 3 (or 18) bytes the window is set up to the last of them.
       {"a copy from the last byte a copy of 3 wrote",
-       Unpacked(Contents(
-           1, Object(DAT_DATA, PackedChunk(6, std::string("\x00\x00\x00\xF0\xF0", 5))))),
+       Unpacked(
+           Contents(1, Object(DAT_DATA, PackedChunk(6, std::string("\x00\x00\x00\xF0\xF0", 5))))),
        NULL},
       {"a copy from the byte after a copy of 3",
-       Unpacked(Contents(
-           1, Object(DAT_DATA, PackedChunk(6, std::string("\x00\x00\x00\xF1\xF0", 5))))),
+       Unpacked(
+           Contents(1, Object(DAT_DATA, PackedChunk(6, std::string("\x00\x00\x00\xF1\xF0", 5))))),
        "object 0's compressed bytes copy from parts never unpacked"},
       {"a copy from the last byte a copy of 18 wrote",
-       Unpacked(Contents(
-           1, Object(DAT_DATA, PackedChunk(21, std::string("\x00\x00\x0F\xFF\xF0", 5))))),
+       Unpacked(
+           Contents(1, Object(DAT_DATA, PackedChunk(21, std::string("\x00\x00\x0F\xFF\xF0", 5))))),
        NULL},
       // A copy reads each byte after writing the one before.
       {"a copy of 18 from the window's last set byte",
@@ -220,35 +220,47 @@ std::vector<EdgeCase> DatafileEdges() {
       {"a bitmap of 5 bytes",
        Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 1).substr(0, 5))))),
        "object 0 is a bitmap of only 5 bytes"},
-      {"a bitmap of 1 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 1, 1))))),
-       NULL},
+      {"a bitmap of 1 x 1",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 1, 1))))), NULL},
       {"a bitmap of 0 x 1", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 0, 1))))),
        "object 0 is a bitmap of 0 x 1"},
       {"a bitmap of 1 x 0", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(8, 1, 0))))),
        "object 0 is a bitmap of 1 x 0"},
-      {"a bitmap of 4 x 0 with bytes", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(32, 4, 0) + "abc")))),
+      {"a bitmap of 4 x 0 with bytes",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapHead(32, 4, 0) + "abc")))),
        "object 0 is a bitmap of 4 x 0"},
-      {"a bitmap a byte short", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3).substr(0, 41))))),
+      {"a bitmap a byte short",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3).substr(0, 41))))),
        "object 0 is a bitmap of 32 bits, 4 x 3, but holds 41 bytes where it needs 42"},
-      {"a bitmap a byte long", Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3) + "x")))),
+      {"a bitmap a byte long",
+       Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(32, 4, 3) + "x")))),
        "object 0 is a bitmap of 32 bits, 4 x 3, but holds 43 bytes where it needs 42"},
-      {"a bitmap 8192 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8192, 1), 8192)))),
-       NULL},
-      {"a bitmap 8193 wide", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8193, 1), 8193)))),
+      {"a bitmap 8192 wide",
+       Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8192, 1), 8192)))), NULL},
+      {"a bitmap 8193 wide",
+       Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(8, 8193, 1), 8193)))),
        "object 0 is a bitmap of 8193 x 1, larger than the 8192 pixels a side the game takes"},
-      {"a bitmap 8192 high", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(32, 1, 8192), 3 * 8192)))),
+      {"a bitmap 8192 high",
+       Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(32, 1, 8192), 3 * 8192)))),
        NULL},
-      {"a bitmap 8193 high", Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(32, 1, 8193), 3 * 8193)))),
+      {"a bitmap 8193 high",
+       Unpacked(Contents(1, Object(DAT_BITMAP, ZerosChunk(BitmapHead(32, 1, 8193), 3 * 8193)))),
        "object 0 is a bitmap of 1 x 8193, larger than the 8192 pixels a side the game takes"},
       // 8-bit 32768 x 32768: 1 GiB of pixels, which the library would make
       // into 4 GiB at the game's depth in a size that wraps to 0. Its stream
       // holds only the first 64 KiB: the check refuses it by its sizes alone.
       {"an 8-bit bitmap of 32768 x 32768, compressed zeros",
-       Unpacked(Contents(1, Object(DAT_BITMAP, PackedChunk(6 + (1L << 30), PackedZeros(BitmapHead(8, 32768, 32768), 1 << 16))))),
-       "object 0 unpacks to 1073741830 bytes, which makes more than the 33554432 bytes the game takes"},
+       Unpacked(Contents(
+           1, Object(DAT_BITMAP, PackedChunk(6 + (1L << 30),
+                                             PackedZeros(BitmapHead(8, 32768, 32768), 1 << 16))))),
+       "object 0 unpacks to 1073741830 bytes, which makes more than the 33554432 bytes the game "
+       "takes"},
       {"the same in a file compressed whole",
-       PackedWhole(Unpacked(Contents(1, Object(DAT_BITMAP, PackedChunk(6 + (1L << 30), PackedZeros(BitmapHead(8, 32768, 32768), 1 << 16)))))),
-       "object 0 unpacks to 1073741830 bytes, which makes more than the 33554432 bytes the game takes"},
+       PackedWhole(Unpacked(Contents(
+           1, Object(DAT_BITMAP, PackedChunk(6 + (1L << 30),
+                                             PackedZeros(BitmapHead(8, 32768, 32768), 1 << 16)))))),
+       "object 0 unpacks to 1073741830 bytes, which makes more than the 33554432 bytes the game "
+       "takes"},
       // The objects of every level together.
       {"1024 objects", Unpacked(Contents(1024, EmptyObjects(1024))), NULL},
       {"1025 objects", Unpacked(Contents(1025, EmptyObjects(1025))),
@@ -260,7 +272,7 @@ std::vector<EdgeCase> DatafileEdges() {
        "object 0 claims 1024 objects, which makes more than the 1024 objects the game takes"},
   };
   // Types the game never holds, and two it may.
-  const uint32_t refused[] = {DAT_FONT, DAT_SAMPLE, DAT_MIDI, DAT_PATCH, DAT_FLI,
+  const uint32_t refused[] = {DAT_FONT,       DAT_SAMPLE,   DAT_MIDI,      DAT_PATCH,  DAT_FLI,
                               DAT_RLE_SPRITE, DAT_C_SPRITE, DAT_XC_SPRITE, DAT_PALETTE};
   static std::vector<std::string> messages;
   messages.clear();
@@ -268,17 +280,20 @@ std::vector<EdgeCase> DatafileEdges() {
   for (uint32_t type : refused) {
     std::string id = Be32(type);
     messages.push_back("object 0 is of type '" + id + "', which the game's data never holds");
-    cases.push_back({"an object of type '" + id + "'", Unpacked(Contents(1, Object(type, Chunk("abcd")))),
-                     messages.back().c_str()});
+    cases.push_back({"an object of type '" + id + "'",
+                     Unpacked(Contents(1, Object(type, Chunk("abcd")))), messages.back().c_str()});
   }
-  cases.push_back({"an object of type 'DATA'", Unpacked(Contents(1, Object(DAT_DATA, Chunk("abcd")))), NULL});
-  cases.push_back({"an object of type 'info'", Unpacked(Contents(1, Object(AL_ID('i', 'n', 'f', 'o'), Chunk("abcd")))), NULL});
+  cases.push_back(
+      {"an object of type 'DATA'", Unpacked(Contents(1, Object(DAT_DATA, Chunk("abcd")))), NULL});
+  cases.push_back({"an object of type 'info'",
+                   Unpacked(Contents(1, Object(AL_ID('i', 'n', 'f', 'o'), Chunk("abcd")))), NULL});
 
   // All the file unpacks to, compressed whole: its bytes after the pack
   // layer's mark. A plain object takes 12 bytes and the datafile's head 8.
   const long most = MaxUnpackedBytes;
   auto whole = [](long zeros) {
-    return "slh!" + PackedZeros("ALL." + Be32(1) + Be32(DAT_DATA) + Be32(zeros) + Be32(zeros), zeros);
+    return "slh!" +
+           PackedZeros("ALL." + Be32(1) + Be32(DAT_DATA) + Be32(zeros) + Be32(zeros), zeros);
   };
   cases.push_back({"a compressed file unpacking to the limit", whole(most - 20), NULL});
   cases.push_back({"a compressed file unpacking to a byte more", whole(most - 19),
@@ -286,12 +301,14 @@ std::vector<EdgeCase> DatafileEdges() {
   // Or a compressed object's unpacked bytes on top of the file's own.
   auto inner = [](long padding) {
     std::string packed = ZerosChunk("", 16L << 20);
-    return Unpacked(Contents(2, Object(DAT_DATA, packed) + Object(DAT_DATA, Chunk(std::string(padding, 'p')))));
+    return Unpacked(
+        Contents(2, Object(DAT_DATA, packed) + Object(DAT_DATA, Chunk(std::string(padding, 'p')))));
   };
   long padding = most - (16L << 20) - 32 - (long)(ZerosChunk("", 16L << 20).size() - 8);
   cases.push_back({"a compressed object bringing it to the limit", inner(padding), NULL});
   cases.push_back({"a compressed object bringing it a byte past", inner(padding + 1),
-                   "object 0 unpacks to 16777216 bytes, which makes more than the 33554432 bytes the game takes"});
+                   "object 0 unpacks to 16777216 bytes, which makes more than the 33554432 bytes "
+                   "the game takes"});
   // Two compressed objects, each well under the limit: their unpacked bytes
   // are added up.
   auto two = [](long padding) {

@@ -347,7 +347,8 @@ TEST_F(DatafileCheck, FilesLargerThanTheGameTakesAreRefusedUnread) {
     double started = Now();
     EXPECT_EQ(OpenDatafile(path.c_str(), &dat, why, sizeof why), c.fault) << c.name << ": " << why;
     EXPECT_NE(strstr(why, c.expected), nullptr) << c.name << ": " << why;
-    if (c.fault != FileOk) EXPECT_LT(Now() - started, 0.5) << c.name << ": read before it was refused";
+    if (c.fault != FileOk)
+      EXPECT_LT(Now() - started, 0.5) << c.name << ": read before it was refused";
     if (dat) {
       EXPECT_EQ(dat[0].size, most - 24);
       unload_datafile(dat);

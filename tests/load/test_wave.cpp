@@ -90,8 +90,9 @@ TEST_F(WaveCheck, NamesWhatIsWrong) {
 // What the check walks must be what the library keeps: the last fmt chunk
 // before the one data chunk.
 TEST_F(WaveCheck, TheLastFormatBeforeTheSoundIsTheOneLoaded) {
-  std::string path = Write("pairs.wav", Riff("fmt " + FormatAndSound(1, 1, 22050, 8, "").substr(4, 20) +
-                                             FormatAndSound(1, 2, 11025, 16, Tone(400))));
+  std::string path =
+      Write("pairs.wav", Riff("fmt " + FormatAndSound(1, 1, 22050, 8, "").substr(4, 20) +
+                              FormatAndSound(1, 2, 11025, 16, Tone(400))));
   SAMPLE *s = NULL;
   char why[256] = "";
   ASSERT_EQ(OpenWave(path.c_str(), &s, why, sizeof why), FileOk) << why;
@@ -110,10 +111,11 @@ TEST_F(WaveCheck, EachRuleHoldsAtItsEdge) {
   std::vector<EdgeCase> cases = {
       {"one data chunk", Riff(pair), NULL},
       {"two data chunks", Riff(pair + "data" + Le32(2) + Tone(2)), "it has a second data chunk"},
-      {"two data chunks of one byte", Riff(FormatAndSound(1, 1, 22050, 8, "x") + "data" + Le32(1) + "y"),
+      {"two data chunks of one byte",
+       Riff(FormatAndSound(1, 1, 22050, 8, "x") + "data" + Le32(1) + "y"),
        "it has a second data chunk"},
-      {"a data chunk, then a fmt chunk", Riff(pair + FormatAndSound(1, 1, 22050, 8, "").substr(0, 24)),
-       NULL},
+      {"a data chunk, then a fmt chunk",
+       Riff(pair + FormatAndSound(1, 1, 22050, 8, "").substr(0, 24)), NULL},
       {"a second fmt and data pair",
        Riff(FormatAndSound(1, 1, 22050, 8, Tone(300)) + FormatAndSound(1, 2, 11025, 16, Tone(400))),
        "it has a second data chunk"},

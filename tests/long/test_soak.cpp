@@ -31,26 +31,34 @@ struct CounterCase {
 };
 
 const CounterCase counterCases[] = {
-    {"new int", [] {
+    {"new int",
+     [] {
        int *p = new int(7);
        sink = p;
        delete p;
-     }, true},
-    {"malloc", [] {
+     },
+     true},
+    {"malloc",
+     [] {
        sink = malloc(64);
        free(sink);
-     }, true},
+     },
+     true},
     // The library allocates for itself: its calls must be seen as well.
-    {"create_bitmap", [] {
+    {"create_bitmap",
+     [] {
        BITMAP *b = create_bitmap(16, 16);
        sink = b;
        destroy_bitmap(b);
-     }, true},
-    {"nothing", [] {
+     },
+     true},
+    {"nothing",
+     [] {
        char text[16];
        snprintf(text, sizeof text, "%i", rand());
        sink = (void *)(uintptr_t)text[0];
-     }, false},
+     },
+     false},
 };
 
 // The soak's zero counts mean something only if the counter can see each kind
@@ -78,7 +86,7 @@ TEST(AllocationCounter, SeesEveryKindOfAllocationAndNothingElse) {
 
 // Small and fixed, so every run plays the same games.
 class Xorshift {
-public:
+ public:
   explicit Xorshift(uint64_t seed) : s(seed) {}
   uint32_t Next() {
     s ^= s << 13;
@@ -89,7 +97,7 @@ public:
   int Below(int n) { return (int)(Next() % (uint32_t)n); }
   bool OneIn(int n) { return Below(n) == 0; }
 
-private:
+ private:
   uint64_t s;
 };
 
@@ -97,7 +105,7 @@ private:
 // window's edges; presses in bursts of every length, from one tick to seconds,
 // with the other buttons pressed at random alongside.
 class Player {
-public:
+ public:
   explicit Player(uint64_t seed) : rng(seed) {}
 
   void Step() {
@@ -127,7 +135,7 @@ public:
 
   Xorshift rng;
 
-private:
+ private:
   static int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
   void Jump() {
@@ -165,7 +173,8 @@ const char *BrokenRule(int *who) {
   if (l.active == 1 && l.cooldown != 0) return "bolt shown during its cooldown";
   if (l.cooldown < 0 || l.cooldown > 40) return "bolt cooldown outside 0..40";
   if (enemyDelay < 1) return "enemyDelay below 1";
-  if (currentPeasant < 0 || currentPeasant >= numberOfPeasants) return "currentPeasant outside 0..29";
+  if (currentPeasant < 0 || currentPeasant >= numberOfPeasants)
+    return "currentPeasant outside 0..29";
   // Last frame by state: Idle, Running, Attacking, Shocked.
   static const int lastFrame[] = {0, 12, 2, 6};
   for (int i = 0; i < numberOfPeasants; i++) {
@@ -215,7 +224,7 @@ const long sampleEvery = 1 << 16;
 const long residentSlack = 1 << 20;
 
 class Soak : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     StartGameHeadless();
     srand(20240611);
@@ -256,8 +265,9 @@ protected:
     }
     libraryAllocations += a;
     if (a == numbers * numberAllocations && f == a) return true;
-    return Fail("%s allocated %ld and freed %ld times, printing %d numbers (game %ld, tick %ld in all)",
-                what, a, f, numbers, games, ticks);
+    return Fail(
+        "%s allocated %ld and freed %ld times, printing %d numbers (game %ld, tick %ld in all)",
+        what, a, f, numbers, games, ticks);
   }
 
   // A player who looks at the score, then clicks from wherever the menu is into
@@ -381,16 +391,16 @@ TEST_F(Soak, MillionTicksKeepTheStateInBoundsAndTheHeapStill) {
     if (!PlayGame()) break;
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(MemorySteady());
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 
-  printf("%ld ticks (every %dth drawn) in %.1f s%s: %ld games, %ld fallen, %ld by Escape, "
-         "%ld before any tick; longest %ld ticks, best score %d; heap %zu..%zu bytes, "
-         "resident %ld..%ld bytes; the library's number printing allocated %ld blocks a "
-         "number, %ld in all, each freed at once\n",
-         ticks, drawEvery, seconds, sanitized ? " under the sanitizers" : "", games, gamesFallen,
-         gamesEscaped, gamesWithoutTicks, longestGame, bestScore, heapStart, heapPeak,
-         residentStart, residentPeak, numberAllocations, libraryAllocations);
+  printf(
+      "%ld ticks (every %dth drawn) in %.1f s%s: %ld games, %ld fallen, %ld by Escape, "
+      "%ld before any tick; longest %ld ticks, best score %d; heap %zu..%zu bytes, "
+      "resident %ld..%ld bytes; the library's number printing allocated %ld blocks a "
+      "number, %ld in all, each freed at once\n",
+      ticks, drawEvery, seconds, sanitized ? " under the sanitizers" : "", games, gamesFallen,
+      gamesEscaped, gamesWithoutTicks, longestGame, bestScore, heapStart, heapPeak, residentStart,
+      residentPeak, numberAllocations, libraryAllocations);
 
   // A run that never reached both ends of a game, or never shocked anyone,
   // proves less than it claims.

@@ -87,7 +87,7 @@ inline void Stop() {
 
 // Opens a counted region on this thread for its lifetime.
 class CountedRegion {
-public:
+ public:
   CountedRegion() { Start(); }
   ~CountedRegion() { Stop(); }
   CountedRegion(const CountedRegion &) = delete;
@@ -219,7 +219,9 @@ void *operator new[](size_t size, const std::nothrow_t &) noexcept {
     return nullptr;
   }
 }
-void *operator new(size_t size, std::align_val_t a) { return alloc_counter::AlignedNewOrThrow(size, a); }
+void *operator new(size_t size, std::align_val_t a) {
+  return alloc_counter::AlignedNewOrThrow(size, a);
+}
 void *operator new[](size_t size, std::align_val_t a) {
   return alloc_counter::AlignedNewOrThrow(size, a);
 }

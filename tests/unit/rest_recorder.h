@@ -11,7 +11,7 @@ namespace rest_recorder {
 struct Call {
   unsigned int time;
   void (*callback)();
-  int ticks;    // the meter's counters as the rest began
+  int ticks;  // the meter's counters as the rest began
   int resting;
 };
 

@@ -42,10 +42,11 @@ struct Size {
   int index, w, h;
 };
 
-const Size sizes[] = {{BackgroundIndex, 800, 320}, {BoltSheetIndex, 384, 270}, {MainMenuIndex, 800, 320},
-                      {AttackSheetIndex, 96, 32},  {RunningSheetIndex, 416, 32}, {ShockedSheetIndex, 224, 32},
-                      {PrologueIndex, 800, 320},   {ScoreScreenIndex, 800, 320}, {StatueSheetIndex, 960, 128},
-                      {StatusBarIndex, 800, 56}};
+const Size sizes[] = {{BackgroundIndex, 800, 320},  {BoltSheetIndex, 384, 270},
+                      {MainMenuIndex, 800, 320},    {AttackSheetIndex, 96, 32},
+                      {RunningSheetIndex, 416, 32}, {ShockedSheetIndex, 224, 32},
+                      {PrologueIndex, 800, 320},    {ScoreScreenIndex, 800, 320},
+                      {StatueSheetIndex, 960, 128}, {StatusBarIndex, 800, 56}};
 
 TEST_F(AssetContracts, EveryPictureIsA32BitBitmapOfItsSize) {
   for (const Size &s : sizes) {
@@ -89,7 +90,8 @@ TEST_F(AssetContracts, EveryFrameIsAFigureOnTransparency) {
     ASSERT_NE(b, nullptr) << s.name;
     for (int f = 0; f < s.frames; f++) {
       int x0 = f * s.w, x1 = x0 + s.w - 1;
-      EXPECT_TRUE(IsMask(b, x0, 0) && IsMask(b, x1, 0) && IsMask(b, x0, s.h - 1) && IsMask(b, x1, s.h - 1))
+      EXPECT_TRUE(IsMask(b, x0, 0) && IsMask(b, x1, 0) && IsMask(b, x0, s.h - 1) &&
+                  IsMask(b, x1, s.h - 1))
           << s.name << " frame " << f << " has an opaque corner";
       int figure = 0;
       for (int y = 0; y < s.h; y++)
@@ -125,10 +127,13 @@ int LowestOpaqueRow(BITMAP *b, int x0, int w) {
 TEST_F(AssetContracts, FiguresStandOnTheGround) {
   // Peasants are drawn at y 242, so their feet belong in the last rows of the
   // frame; the statue's plinth ends at the bottom of its frame (y 269).
-  BITMAP *attack = Picture(AttackSheetIndex), *running = Picture(RunningSheetIndex), *statue = Picture(StatueSheetIndex);
+  BITMAP *attack = Picture(AttackSheetIndex), *running = Picture(RunningSheetIndex),
+         *statue = Picture(StatueSheetIndex);
   ASSERT_TRUE(attack && running && statue);
-  for (int f = 0; f < 3; f++) EXPECT_GE(LowestOpaqueRow(attack, f * 32, 32), 30) << "attack frame " << f;
-  for (int f = 0; f < 13; f++) EXPECT_GE(LowestOpaqueRow(running, f * 32, 32), 28) << "running frame " << f;
+  for (int f = 0; f < 3; f++)
+    EXPECT_GE(LowestOpaqueRow(attack, f * 32, 32), 30) << "attack frame " << f;
+  for (int f = 0; f < 13; f++)
+    EXPECT_GE(LowestOpaqueRow(running, f * 32, 32), 28) << "running frame " << f;
   EXPECT_EQ(LowestOpaqueRow(statue, 0, 96), 127);
 }
 
@@ -170,7 +175,8 @@ TEST_F(AssetContracts, NumberCellsAreTheTextBackgroundColour) {
     ASSERT_NE(b, nullptr) << c.what;
     int wrong = 0;
     for (int y = c.y; y < c.y + 8; y++)
-      for (int x = c.x; x < c.x + 32; x++) wrong += !(PixelAt(b, x, y) == TextBackground) || IsMask(b, x, y);
+      for (int x = c.x; x < c.x + 32; x++)
+        wrong += !(PixelAt(b, x, y) == TextBackground) || IsMask(b, x, y);
     EXPECT_EQ(wrong, 0) << c.what << " cell";
   }
 }

@@ -18,8 +18,8 @@
 #define VELDRAK_ALLOC_COUNTER_ELSEWHERE
 #include "alloc_counter.h"
 #include "assets.h"
-#include "load.h"
 #include "headless.h"
+#include "load.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ TEST(AssetLoading, CutsEverySheetIntoFramesOfItsOwn) {
 
 // Fixture files in a folder of their own; the game reads them by bare name.
 class AssetFailures : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     StartHeadless();
     ReleaseAssets();
@@ -118,7 +118,8 @@ protected:
     std::string files, type;
     auto flush = [&] {
       if (files.empty()) return;
-      std::string cmd = "dat -a -n0 -s1 -bpp 32 -t " + type + " veldrak.dat" + files + " >/dev/null";
+      std::string cmd =
+          "dat -a -n0 -s1 -bpp 32 -t " + type + " veldrak.dat" + files + " >/dev/null";
       ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
       files.clear();
     };
@@ -156,7 +157,7 @@ protected:
 };
 
 std::vector<std::pair<int, int>> GoodSizes() {
-  return {{800, 320}, {384, 270}, {800, 320}, {12, 12}, {96, 32}, {416, 32},
+  return {{800, 320}, {384, 270}, {800, 320}, {12, 12},   {96, 32},  {416, 32},
           {224, 32},  {800, 320}, {800, 320}, {960, 128}, {800, 320}};
 }
 
@@ -201,7 +202,8 @@ TEST_F(AssetFailures, AMessageCutShortEndsAtAWholeLetter) {
     ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
     ASSERT_EQ(chdir(deep.c_str()), 0);
     const std::string whole =
-        "Cannot read veldrak.wav: No such file or directory. The game looked for it in " + deep + ".";
+        "Cannot read veldrak.wav: No such file or directory. The game looked for it in " + deep +
+        ".";
     ASSERT_GT(whole.size(), 600u);
     std::string said = Load();
     EXPECT_TRUE(WholeLetters(said)) << said;
@@ -234,9 +236,11 @@ TEST_F(AssetFailures, WrongContentsAreExplained) {
                                      "shocked sheet", "prologue picture", "score screen picture",
                                      "statue sheet",  "status bar"};
   for (int i = 0; i < PictureCount; i++)
-    cases.push_back({"no bitmap at " + std::to_string(i), i, {0, 0},
-                     "veldrak.dat object " + std::to_string(i) + " (" + roles[i] +
-                         ") is not a bitmap."});
+    cases.push_back(
+        {"no bitmap at " + std::to_string(i),
+         i,
+         {0, 0},
+         "veldrak.dat object " + std::to_string(i) + " (" + roles[i] + ") is not a bitmap."});
   // Each dimension of each picture that has a minimum, a pixel short.
   struct Least {
     int index, w, h;
@@ -304,8 +308,8 @@ TEST_F(AssetFailures, FilesPastALimitSayWhichLimit) {
   };
   std::string fmt = "fmt " + le32(16) + std::string("\x01\x00\x01\x00", 4) + le32(22050) +
                     le32(22050) + std::string("\x01\x00\x08\x00", 4);
-  std::string twoSounds = "RIFF" + le32(4 + 24 + 10 + 10) + "WAVE" + fmt + "data" + le32(2) +
-                          "ab" + "data" + le32(2) + "cd";
+  std::string twoSounds = "RIFF" + le32(4 + 24 + 10 + 10) + "WAVE" + fmt + "data" + le32(2) + "ab" +
+                          "data" + le32(2) + "cd";
   std::string objects;
   for (int i = 0; i < 1025; i++) objects += be32(DAT_DATA) + be32(0) + be32(0);
   std::string tooMany = "slh.ALL." + be32(1025) + objects;

@@ -29,7 +29,7 @@ struct Case {
 void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class CloseButtonTest : public ::testing::TestWithParam<Case> {
-protected:
+ protected:
   void SetUp() override {
     StartGameHeadless();
     rest_recorder::Reset();
@@ -62,7 +62,8 @@ TEST_P(CloseButtonTest, EndsTheLoopAfterTheFrameItCameIn) {
   EXPECT_EQ(rest_recorder::calls, c.closeAt) << "frames run";
   if (c.closeAt > 0) {
     // The last frame reached the window.
-    for (int y : {0, 160, 319}) EXPECT_EQ(std::memcmp(screen->line[y], buffer->line[y], 800 * 4), 0);
+    for (int y : {0, 160, 319})
+      EXPECT_EQ(std::memcmp(screen->line[y], buffer->line[y], 800 * 4), 0);
   }
   if (c.start != OnScreen) {
     EXPECT_EQ(gameProgress, progress + (c.start == InPlay ? (int)c.closeAt : 0)) << "ticks run";
@@ -80,10 +81,12 @@ TEST_P(CloseButtonTest, EndsTheLoopAfterTheFrameItCameIn) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, CloseButtonTest,
     ::testing::Values(Case{"MainMenuBeforeAFrame", OnScreen, MainMenu, 0},
-                      Case{"MainMenu", OnScreen, MainMenu, 3}, Case{"Prologue", OnScreen, Prologue, 2},
+                      Case{"MainMenu", OnScreen, MainMenu, 3},
+                      Case{"Prologue", OnScreen, Prologue, 2},
                       Case{"ScoreScreen", OnScreen, ScoreScreen, 5},
                       Case{"WithTheClickThatStartsPlay", ClickingContinue, Prologue, 1},
-                      Case{"FirstTick", InPlay, Prologue, 1}, Case{"MidGame", InPlay, Prologue, 40}),
+                      Case{"FirstTick", InPlay, Prologue, 1},
+                      Case{"MidGame", InPlay, Prologue, 40}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 }  // namespace

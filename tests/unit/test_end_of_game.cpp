@@ -11,7 +11,7 @@
 namespace {
 
 class EndOfGameTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { StartGameHeadless(); }
 
   // The prologue's continue click has been seen: the state play begins from.
@@ -143,7 +143,7 @@ TEST_F(EndOfGameTest, GameGoesOnWhileTheStatueCrumbles) {
     if (t == 76) ASSERT_EQ(score, 0);
   }
   EXPECT_EQ(stattue->standing, 0);
-  EXPECT_EQ(left->kills, 1);  // its shock ended on the tick of the fall
+  EXPECT_EQ(left->kills, 1);         // its shock ended on the tick of the fall
   EXPECT_EQ(right->state, Shocked);  // one tick short
   EXPECT_EQ(score, 1);
 

@@ -10,7 +10,7 @@ namespace {
 int SourceColour(int x, int y) { return makecol(x % 256, y % 256, (x / 256) * 16 + (y / 256)); }
 
 class GrabFrameTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     StartHeadless();
     sheet = create_bitmap(200, 120);
@@ -29,11 +29,11 @@ struct Cut {
 
 TEST_F(GrabFrameTest, CopiesTheFramesRectangle) {
   const Cut cuts[] = {
-      {32, 32, 0, 0, 3, 0, 0, 0},    // frame 0 is the corner rectangle
-      {32, 32, 0, 0, 3, 2, 64, 0},   // x 64..95, y 0..31
-      {32, 32, 0, 0, 3, 4, 32, 32},  // past the columns: next row
-      {32, 32, 10, 5, 3, 4, 42, 37}, // offsets add to both
-      {16, 24, 7, 3, 5, 7, 39, 27},  // frames need not be square
+      {32, 32, 0, 0, 3, 0, 0, 0},     // frame 0 is the corner rectangle
+      {32, 32, 0, 0, 3, 2, 64, 0},    // x 64..95, y 0..31
+      {32, 32, 0, 0, 3, 4, 32, 32},   // past the columns: next row
+      {32, 32, 10, 5, 3, 4, 42, 37},  // offsets add to both
+      {16, 24, 7, 3, 5, 7, 39, 27},   // frames need not be square
   };
   for (const Cut &c : cuts) {
     SCOPED_TRACE(testing::Message() << "frame " << c.frame << " of " << c.columns << " columns");

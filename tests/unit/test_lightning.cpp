@@ -47,9 +47,9 @@ TEST(LightningShape, PlainClassWithTwoFloatsThenFourInts) {
   static_assert(std::is_same<decltype(Lightning::cooldown), int>::value, "plain int");
   static_assert(sizeof(float) == 4 && sizeof(int) == 4, "32-bit fields");
   static_assert(sizeof(Lightning) == 24, "six fields, nothing else");
-  static_assert(offsetof(Lightning, x) == 0 && offsetof(Lightning, y) == 4 && offsetof(Lightning, frame) == 8 &&
-                    offsetof(Lightning, active) == 12 && offsetof(Lightning, cooldown) == 16 &&
-                    offsetof(Lightning, frameDelay) == 20,
+  static_assert(offsetof(Lightning, x) == 0 && offsetof(Lightning, y) == 4 &&
+                    offsetof(Lightning, frame) == 8 && offsetof(Lightning, active) == 12 &&
+                    offsetof(Lightning, cooldown) == 16 && offsetof(Lightning, frameDelay) == 20,
                 "field order");
   Lightning b;
   EXPECT_EQ(b.x, 0.0f);
@@ -81,10 +81,10 @@ TEST(LightningTiming, WorkedTableFromT0ToT0Plus45) {
 
 struct NextPress {
   const char *name;
-  int pressAt;     // ticks after t0
-  int holdTicks;   // how long the button stays down
-  int boltAt;      // tick after t0 of the next bolt, or -1 for none
-  int sound;       // whether that bolt has the strike sound
+  int pressAt;    // ticks after t0
+  int holdTicks;  // how long the button stays down
+  int boltAt;     // tick after t0 of the next bolt, or -1 for none
+  int sound;      // whether that bolt has the strike sound
 };
 
 const NextPress kNextPress[] = {

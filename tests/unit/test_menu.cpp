@@ -20,14 +20,14 @@ TEST(MenuButtons, EdgesBelongToNoButton) {
     int overStart, overQuit, overContinue;
   };
   const Case cases[] = {
-      {MainMenu, {321, 113}, 1, 0, 0}, {MainMenu, {479, 143}, 1, 0, 0},
-      {MainMenu, {320, 120}, 0, 0, 0}, {MainMenu, {480, 120}, 0, 0, 0},
-      {MainMenu, {400, 112}, 0, 0, 0}, {MainMenu, {400, 144}, 0, 0, 0},
-      {MainMenu, {321, 161}, 0, 1, 0}, {MainMenu, {479, 191}, 0, 1, 0},
-      {MainMenu, {400, 160}, 0, 0, 0}, {MainMenu, {400, 192}, 0, 0, 0},
-      {Prologue, {321, 193}, 0, 0, 1}, {Prologue, {479, 223}, 0, 0, 1},
-      {Prologue, {400, 192}, 0, 0, 0}, {Prologue, {400, 224}, 0, 0, 0},
-      {Prologue, {320, 200}, 0, 0, 0}, {Prologue, {480, 200}, 0, 0, 0},
+      {MainMenu, {321, 113}, 1, 0, 0},    {MainMenu, {479, 143}, 1, 0, 0},
+      {MainMenu, {320, 120}, 0, 0, 0},    {MainMenu, {480, 120}, 0, 0, 0},
+      {MainMenu, {400, 112}, 0, 0, 0},    {MainMenu, {400, 144}, 0, 0, 0},
+      {MainMenu, {321, 161}, 0, 1, 0},    {MainMenu, {479, 191}, 0, 1, 0},
+      {MainMenu, {400, 160}, 0, 0, 0},    {MainMenu, {400, 192}, 0, 0, 0},
+      {Prologue, {321, 193}, 0, 0, 1},    {Prologue, {479, 223}, 0, 0, 1},
+      {Prologue, {400, 192}, 0, 0, 0},    {Prologue, {400, 224}, 0, 0, 0},
+      {Prologue, {320, 200}, 0, 0, 0},    {Prologue, {480, 200}, 0, 0, 0},
       {ScoreScreen, {400, 200}, 0, 0, 1}, {ScoreScreen, {400, 192}, 0, 0, 0},
   };
   for (const Case &c : cases) {
@@ -100,15 +100,35 @@ struct Drag {
 TEST(MenuButtons, AHeldButtonWorksWhateverItCrosses) {
   const Drag drags[] = {
       {"a press begun outside works the button it reaches",
-       MainMenu, {{100, 100}, {300, 128}, {330, 128}}, Prologue, 0, 0},
+       MainMenu,
+       {{100, 100}, {300, 128}, {330, 128}},
+       Prologue,
+       0,
+       0},
       {"start down to continue opens the prologue and starts play",
-       MainMenu, {{400, 128}, {400, 150}, {400, 208}}, Prologue, 1, 0},
+       MainMenu,
+       {{400, 128}, {400, 150}, {400, 208}},
+       Prologue,
+       1,
+       0},
       {"start down past quit: the prologue is up before quit is reached",
-       MainMenu, {{400, 128}, {400, 176}}, Prologue, 0, 0},
+       MainMenu,
+       {{400, 128}, {400, 176}},
+       Prologue,
+       0,
+       0},
       {"continue up across quit ends the program",
-       ScoreScreen, {{400, 208}, {400, 190}, {400, 150}, {400, 128}}, Prologue, 0, 1},
+       ScoreScreen,
+       {{400, 208}, {400, 190}, {400, 150}, {400, 128}},
+       Prologue,
+       0,
+       1},
       {"continue up, stepping over quit, reaches start",
-       ScoreScreen, {{400, 208}, {400, 192}, {400, 128}}, Prologue, 0, 0},
+       ScoreScreen,
+       {{400, 208}, {400, 192}, {400, 128}},
+       Prologue,
+       0,
+       0},
   };
   for (const Drag &d : drags) {
     SCOPED_TRACE(d.what);
@@ -164,10 +184,10 @@ TEST(MenuScreens, ScreenTakesTheFixedValues) {
 
 TEST(MenuStart, OpensOnTheMainMenuWithItsButtons) {
   Menu m;
-  const int fields[] = {m.screen,          m.startButtonX,  m.startButtonY, m.quitButtonX,
-                        m.quitButtonY,     m.continueButtonX, m.continueButtonY, m.overStart,
-                        m.overQuit,        m.overContinue,  m.buttonWidth,  m.buttonHeight,
-                        m.startGame,       m.quitRequested};
+  const int fields[] = {m.screen,      m.startButtonX,    m.startButtonY,    m.quitButtonX,
+                        m.quitButtonY, m.continueButtonX, m.continueButtonY, m.overStart,
+                        m.overQuit,    m.overContinue,    m.buttonWidth,     m.buttonHeight,
+                        m.startGame,   m.quitRequested};
   const int expected[] = {0, 320, 112, 320, 160, 320, 192, 0, 0, 0, 160, 32, 0, 0};
   for (int i = 0; i < 14; i++) EXPECT_EQ(fields[i], expected[i]) << "field " << i;
 }

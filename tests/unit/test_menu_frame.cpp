@@ -21,9 +21,8 @@ void Put(const Step &s) {
   mouse_b = s.buttons;
 }
 
-
 class MenuFrameTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { StartGameHeadless(); }
 
   void Press(int x, int y) {
@@ -41,7 +40,8 @@ protected:
       for (int x = 0; x < 800; x++)
         putpixel(expected, x, y, getpixel(IsMask(overlay, x, y) ? bg : overlay, x, y));
     if (printed >= 0)
-      textprintf_ex(expected, font, 384, 157, makecol(0, 0, 0), makecol(232, 242, 151), "%i", printed);
+      textprintf_ex(expected, font, 384, 157, makecol(0, 0, 0), makecol(232, 242, 151), "%i",
+                    printed);
     int mismatches = 0;
     for (int y = 0; y < 320; y++)
       for (int x = 0; x < 800; x++)
@@ -78,7 +78,7 @@ void NobodyShocked() {
   menu->screen = Prologue;
   menu->startGame = 1;
   gameState = 1;
-  score = 3;  // what an earlier game left
+  score = 3;                                  // what an earlier game left
   for (int t = 0; t < 400; t++) PlayFrame();  // peasants out, no click
   EndOfGame();
 }
@@ -103,8 +103,10 @@ TEST_F(MenuFrameTest, TheScoreScreenPrintsTheLastGamesTally) {
     EXPECT_EQ(digit.inks + digit.cells, 64);
     EXPECT_GT(digit.inks, 4);
     // A one-digit score leaves the rest of the picture as it is.
-    EXPECT_EQ(PixelAt(screen, 392, 160), PixelAt(IsMask(scorescreen, 392, 160) ? bg : scorescreen, 392, 160));
-    EXPECT_EQ(PixelAt(screen, 383, 160), PixelAt(IsMask(scorescreen, 383, 160) ? bg : scorescreen, 383, 160));
+    EXPECT_EQ(PixelAt(screen, 392, 160),
+              PixelAt(IsMask(scorescreen, 392, 160) ? bg : scorescreen, 392, 160));
+    EXPECT_EQ(PixelAt(screen, 383, 160),
+              PixelAt(IsMask(scorescreen, 383, 160) ? bg : scorescreen, 383, 160));
   }
 }
 
@@ -157,9 +159,18 @@ TEST_F(MenuFrameTest, OnlyTheLeftButtonWorksTheButtons) {
     int screenAfter, running, startGame;
   };
   const Case cases[] = {
-      {"passing over quit", MainMenu, {{400, 150, 0}, {400, 176, 0}, {400, 200, 0}}, MainMenu, 1, 0},
-      {"passing over quit, the right held", MainMenu, {{400, 150, 2}, {400, 176, 2}, {400, 200, 2}},
-       MainMenu, 1, 0},
+      {"passing over quit",
+       MainMenu,
+       {{400, 150, 0}, {400, 176, 0}, {400, 200, 0}},
+       MainMenu,
+       1,
+       0},
+      {"passing over quit, the right held",
+       MainMenu,
+       {{400, 150, 2}, {400, 176, 2}, {400, 200, 2}},
+       MainMenu,
+       1,
+       0},
       {"the middle on quit", MainMenu, {{400, 176, 4}}, MainMenu, 1, 0},
       {"the right and the middle on quit", MainMenu, {{400, 176, 6}}, MainMenu, 1, 0},
       {"the left on quit", MainMenu, {{400, 176, 1}}, MainMenu, 0, 0},
@@ -213,8 +224,11 @@ TEST_F(MenuFrameTest, EscapeDoesNothingInTheOuterLoopsMenus) {
   const Step idle{10, 10, 0}, quit{400, 176, 1}, onward{400, 208, 1};
   const Case cases[] = {
       {"on the main menu, then quit", MainMenu, {idle, idle, idle, idle, idle, quit}, 6, MainMenu},
-      {"on the score screen, then back and quit", ScoreScreen,
-       {idle, idle, idle, onward, idle, idle, quit}, 7, MainMenu},
+      {"on the score screen, then back and quit",
+       ScoreScreen,
+       {idle, idle, idle, onward, idle, idle, quit},
+       7,
+       MainMenu},
       {"on the prologue, which has no quit", Prologue, {idle}, escape_path::lastFrame, Prologue},
   };
   for (const Case &c : cases) {

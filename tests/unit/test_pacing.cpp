@@ -9,7 +9,7 @@
 namespace {
 
 class PacingTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     StartGameHeadless();
     rest_recorder::Reset();
@@ -72,7 +72,8 @@ TEST_F(PacingTest, Timer1HandsTheSecondsCountsOn) {
   };
   const Case cases[] = {{3, 7, 0}, {1, 0, 5}, {68, 4711, 59}, {0, 0, 1}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.callbacks << " callbacks a rest");
+    SCOPED_TRACE(testing::Message()
+                 << c.frames << " frames, " << c.callbacks << " callbacks a rest");
     StartGameHeadless();
     rest_recorder::Reset();
     rest_recorder::forward = false;

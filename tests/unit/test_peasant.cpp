@@ -14,9 +14,20 @@ namespace {
 using Fields = std::array<int, 14>;
 
 Fields Snap(const Peasant &p) {
-  return {p.x,       p.startX,       p.y,        p.state,           p.direction,
-          p.frameDelay, p.frame,     p.lastRunFrame, p.lastAttackFrame, p.lastShockFrame,
-          p.attackPause, p.swinging, p.hitStatue, p.kills};
+  return {p.x,
+          p.startX,
+          p.y,
+          p.state,
+          p.direction,
+          p.frameDelay,
+          p.frame,
+          p.lastRunFrame,
+          p.lastAttackFrame,
+          p.lastShockFrame,
+          p.attackPause,
+          p.swinging,
+          p.hitStatue,
+          p.kills};
 }
 
 struct Side {
@@ -52,17 +63,20 @@ TEST(PeasantShape, PlainClassOfSignedIntsInOrder) {
   static_assert(sizeof(int) == sizeof(int32_t), "fields are 32-bit");
   static_assert(sizeof(Peasant) == 14 * sizeof(int), "fourteen int fields, nothing else");
   static_assert(std::is_same<decltype(Peasant::kills), int>::value, "plain int");
-  static_assert(offsetof(Peasant, x) == 0 * sizeof(int) && offsetof(Peasant, startX) == 1 * sizeof(int) &&
-                    offsetof(Peasant, y) == 2 * sizeof(int) && offsetof(Peasant, state) == 3 * sizeof(int) &&
-                    offsetof(Peasant, direction) == 4 * sizeof(int) &&
-                    offsetof(Peasant, frameDelay) == 5 * sizeof(int) && offsetof(Peasant, frame) == 6 * sizeof(int) &&
-                    offsetof(Peasant, lastRunFrame) == 7 * sizeof(int) &&
-                    offsetof(Peasant, lastAttackFrame) == 8 * sizeof(int) &&
-                    offsetof(Peasant, lastShockFrame) == 9 * sizeof(int) &&
-                    offsetof(Peasant, attackPause) == 10 * sizeof(int) &&
-                    offsetof(Peasant, swinging) == 11 * sizeof(int) &&
-                    offsetof(Peasant, hitStatue) == 12 * sizeof(int) && offsetof(Peasant, kills) == 13 * sizeof(int),
-                "field order");
+  static_assert(
+      offsetof(Peasant, x) == 0 * sizeof(int) && offsetof(Peasant, startX) == 1 * sizeof(int) &&
+          offsetof(Peasant, y) == 2 * sizeof(int) && offsetof(Peasant, state) == 3 * sizeof(int) &&
+          offsetof(Peasant, direction) == 4 * sizeof(int) &&
+          offsetof(Peasant, frameDelay) == 5 * sizeof(int) &&
+          offsetof(Peasant, frame) == 6 * sizeof(int) &&
+          offsetof(Peasant, lastRunFrame) == 7 * sizeof(int) &&
+          offsetof(Peasant, lastAttackFrame) == 8 * sizeof(int) &&
+          offsetof(Peasant, lastShockFrame) == 9 * sizeof(int) &&
+          offsetof(Peasant, attackPause) == 10 * sizeof(int) &&
+          offsetof(Peasant, swinging) == 11 * sizeof(int) &&
+          offsetof(Peasant, hitStatue) == 12 * sizeof(int) &&
+          offsetof(Peasant, kills) == 13 * sizeof(int),
+      "field order");
 }
 
 // The values a peasant's state takes, as numbers: the shared types fix them,
@@ -108,7 +122,8 @@ TEST(PeasantRun, FramesAndStepsUntilTheStopInUpdate372) {
     }
     p.UpdatePeasant(kNoBolt, kFarAway);
     // The stop update already counts the first tick of the pause.
-    EXPECT_EQ(Snap(p), (Fields{s.stopX, s.startX, 242, Attacking, s.direction, 2, 0, 12, 2, 6, 9, 0, 0, 0}));
+    EXPECT_EQ(Snap(p),
+              (Fields{s.stopX, s.startX, 242, Attacking, s.direction, 2, 0, 12, 2, 6, 9, 0, 0, 0}));
   }
 }
 
@@ -176,9 +191,9 @@ struct SpanRow {
 
 // Parked at 340 and 429: the span is x < mouseX < x + 32 on both sides.
 const SpanRow kSpan[] = {
-    {&kLeft, 339, false},  {&kLeft, 340, false},  {&kLeft, 341, true},   {&kLeft, 356, true},
-    {&kLeft, 371, true},   {&kLeft, 372, false},  {&kRight, 429, false}, {&kRight, 430, true},
-    {&kRight, 460, true},  {&kRight, 461, false},
+    {&kLeft, 339, false}, {&kLeft, 340, false},  {&kLeft, 341, true},   {&kLeft, 356, true},
+    {&kLeft, 371, true},  {&kLeft, 372, false},  {&kRight, 429, false}, {&kRight, 430, true},
+    {&kRight, 460, true}, {&kRight, 461, false},
 };
 
 TEST(PeasantBolt, SpanIsStrictOnBothEdges) {
@@ -323,8 +338,11 @@ TEST(PeasantAttackCall, OnlyAnIdlePeasantIsSentOut) {
     const char *name;
     int quietUpdates;
     bool shocked;
-  } rows[] = {{"running", 50, false},    {"pausing", 375, false}, {"swinging", 385, false},
-              {"just struck", 392, false}, {"shocked", 200, true}};
+  } rows[] = {{"running", 50, false},
+              {"pausing", 375, false},
+              {"swinging", 385, false},
+              {"just struck", 392, false},
+              {"shocked", 200, true}};
   for (const Side &s : kSides) {
     for (const Busy &b : rows) {
       SCOPED_TRACE(testing::Message() << s.name << ", " << b.name);

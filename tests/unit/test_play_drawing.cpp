@@ -32,7 +32,8 @@ BITMAP *PeasantPicture(const Peasant &p) {
 }
 
 // Counts differing pixels and names the first few.
-int Mismatches(BITMAP *shown, BITMAP *expected, int x0 = 0, int y0 = 0, int x1 = 800, int y1 = 320) {
+int Mismatches(BITMAP *shown, BITMAP *expected, int x0 = 0, int y0 = 0, int x1 = 800,
+               int y1 = 320) {
   int n = 0;
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++)
@@ -52,7 +53,7 @@ bool Mirrored(BITMAP *b) {
 }
 
 class PlayDrawingTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     StartGameHeadless();
     expected = create_bitmap(800, 320);
@@ -67,7 +68,8 @@ protected:
   // The play field as its layers say it must look, from the game's state.
   void BuildExpected(bool statusBar = true) {
     Paint(expected, bg, 0, 0, false);
-    if (stattue->standing == 1) Paint(expected, stattueimg[stattue->frame], stattue->x, stattue->y, false);
+    if (stattue->standing == 1)
+      Paint(expected, stattueimg[stattue->frame], stattue->x, stattue->y, false);
     if (lightning->active == 1) Paint(expected, lightningimg[lightning->frame], boltLeft, 0, false);
     for (Peasant *p : peasants)
       if (BITMAP *pic = PeasantPicture(*p)) Paint(expected, pic, p->x, p->y, p->direction == 1);
@@ -176,12 +178,15 @@ TEST_F(PlayDrawingTest, BoltHangsFromTheTopLeftOfThePointer) {
 
 TEST_F(PlayDrawingTest, StatueDrawnWhileStandingOnly) {
   // Somewhere the intact statue covers the background.
-  ASSERT_TRUE(Differ(bg, [&] {
-    clear_bitmap(scratch);
-    Paint(scratch, bg, 0, 0, false);
-    Paint(scratch, stattueimg[0], 352, 142, false);
-    return scratch;
-  }(), 352, 142, 448, 270));
+  ASSERT_TRUE(Differ(
+      bg,
+      [&] {
+        clear_bitmap(scratch);
+        Paint(scratch, bg, 0, 0, false);
+        Paint(scratch, stattueimg[0], 352, 142, false);
+        return scratch;
+      }(),
+      352, 142, 448, 270));
   for (int frame = 0; frame < 10; frame++) {
     SCOPED_TRACE(frame);
     stattue->frame = frame;

@@ -33,7 +33,7 @@ int play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop) {
 namespace {
 
 class PlayTickTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     StartGameHeadless();
     strikeCalls.clear();
@@ -78,10 +78,9 @@ TEST_F(PlayTickTest, AttemptLoadsTheDelayOfItsBand) {
     int progressLeft;
   };
   const Case cases[] = {
-      {999, 100, 999},   {1000, 80, 1000}, {1999, 80, 1999}, {2000, 60, 2000},
-      {2999, 60, 2999},  {3000, 40, 3000}, {3999, 40, 3999}, {4000, 20, 4000},
-      {4999, 20, 4999},  {5000, 10, 5000}, {5999, 10, 5999}, {6000, 100, 0},
-      {6001, 100, 0},
+      {999, 100, 999},  {1000, 80, 1000}, {1999, 80, 1999}, {2000, 60, 2000}, {2999, 60, 2999},
+      {3000, 40, 3000}, {3999, 40, 3999}, {4000, 20, 4000}, {4999, 20, 4999}, {5000, 10, 5000},
+      {5999, 10, 5999}, {6000, 100, 0},   {6001, 100, 0},
   };
   unsigned seed = 7;
   for (const Case &c : cases) {

@@ -20,12 +20,13 @@ const Fields kConstructed = {352, 142, 10, 0, 9, 100, 1, 0};
 TEST(StattueShape, PlainClassOfEightIntsInOrder) {
   static_assert(!std::is_polymorphic<Stattue>::value, "no virtual functions");
   static_assert(std::is_standard_layout<Stattue>::value, "no base class with fields");
-  static_assert(sizeof(int) == 4 && sizeof(Stattue) == 8 * sizeof(int), "eight 32-bit fields, nothing else");
+  static_assert(sizeof(int) == 4 && sizeof(Stattue) == 8 * sizeof(int),
+                "eight 32-bit fields, nothing else");
   static_assert(std::is_same<decltype(Stattue::health), int>::value, "plain int");
-  static_assert(offsetof(Stattue, x) == 0 && offsetof(Stattue, y) == 4 && offsetof(Stattue, frameDelay) == 8 &&
-                    offsetof(Stattue, frame) == 12 && offsetof(Stattue, lastFrame) == 16 &&
-                    offsetof(Stattue, health) == 20 && offsetof(Stattue, standing) == 24 &&
-                    offsetof(Stattue, collapsing) == 28,
+  static_assert(offsetof(Stattue, x) == 0 && offsetof(Stattue, y) == 4 &&
+                    offsetof(Stattue, frameDelay) == 8 && offsetof(Stattue, frame) == 12 &&
+                    offsetof(Stattue, lastFrame) == 16 && offsetof(Stattue, health) == 20 &&
+                    offsetof(Stattue, standing) == 24 && offsetof(Stattue, collapsing) == 28,
                 "field order");
   EXPECT_EQ(Snap(Stattue()), kConstructed);
 }

@@ -45,9 +45,10 @@ int main() {
   double plain = (emscripten_get_now() - a) * 1000;
   int sleeps = EM_ASM_INT({ return window.sleeps; });
   int intoTail = EM_ASM_INT({ return window.sleepsIntoTail; });
-  printf("rest: %d rests of 14 ms: shortest %.0f us, mean %.0f us, longest %.0f us; "
-         "fewest callbacks in one %d; page ticks meanwhile %d; rest(14) %.0f us; "
-         "sleeps %d, into the last ms %d\n",
-         n, shortest, sum / n, longest, fewest, ticks, plain, sleeps, intoTail);
+  printf(
+      "rest: %d rests of 14 ms: shortest %.0f us, mean %.0f us, longest %.0f us; "
+      "fewest callbacks in one %d; page ticks meanwhile %d; rest(14) %.0f us; "
+      "sleeps %d, into the last ms %d\n",
+      n, shortest, sum / n, longest, fewest, ticks, plain, sleeps, intoTail);
   return 0;
 }

@@ -17,6 +17,7 @@ static int web_show_mouse(BITMAP *bmp, int x, int y);
 static void web_hide_mouse(void);
 static void web_move_mouse(int x, int y);
 
+/* clang-format off */
 GFX_DRIVER gfx_web = {
    GFX_WEB, empty_string, empty_string, "Web canvas",
    web_gfx_init, web_gfx_exit,
@@ -30,17 +31,20 @@ GFX_DRIVER gfx_web = {
    0, 0, 0, 0,
    TRUE                                  /* windowed: a canvas in a page */
 };
+/* clang-format on */
 
 static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
 {
    BITMAP *b;
 
    if (color_depth != 32) {
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The web canvas is 32-bit colour only"));
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE,
+               get_config_text("The web canvas is 32-bit colour only"));
       return NULL;
    }
    if ((v_w != 0 && v_w != w) || (v_h != 0 && v_h != h) || w <= 0 || h <= 0) {
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The web canvas has no virtual screen"));
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE,
+               get_config_text("The web canvas has no virtual screen"));
       return NULL;
    }
    pixels = _AL_MALLOC_ATOMIC((size_t)w * h * 4);

@@ -27,10 +27,10 @@ static unsigned rests_ended;
 #define BUTTON(b) (KEY_MAX + (b))
 
 static struct {
-   int down;          /* as the game is to see it */
-   unsigned since;    /* rests_ended when it went down */
-   int seen;          /* the game has had its frame's look */
-   int release_due;   /* released by the player, held back until seen */
+   int down;        /* as the game is to see it */
+   unsigned since;  /* rests_ended when it went down */
+   int seen;        /* the game has had its frame's look */
+   int release_due; /* released by the player, held back until seen */
 } latch[KEY_MAX + 3];
 
 static void apply(int i, int down)
@@ -52,7 +52,7 @@ static void press(int i)
 {
    latch[i].release_due = FALSE;
    if (latch[i].down)
-      return;   /* the browser's own key repeat */
+      return; /* the browser's own key repeat */
    latch[i].down = TRUE;
    latch[i].since = rests_ended;
    latch[i].seen = FALSE;
@@ -145,6 +145,7 @@ static void web_mouse_hardware_cursor(int mode)
    (void)mode;
 }
 
+/* clang-format off */
 MOUSE_DRIVER mouse_web = {
    MOUSE_WEB, empty_string, empty_string, "Web pointer",
    web_mouse_init, web_mouse_exit,
@@ -152,6 +153,7 @@ MOUSE_DRIVER mouse_web = {
    web_mouse_position, web_mouse_range, NULL, web_mouse_mickeys,
    NULL, web_mouse_hardware_cursor, NULL
 };
+/* clang-format on */
 
 EMSCRIPTEN_KEEPALIVE void web_pointer_moved(int x, int y)
 {
@@ -203,6 +205,7 @@ static int web_key_ascii(int scancode)
    return 0;
 }
 
+/* clang-format off */
 KEYBOARD_DRIVER keyboard_web = {
    KEYBOARD_WEB, empty_string, empty_string, "Web keys",
    FALSE,
@@ -210,6 +213,7 @@ KEYBOARD_DRIVER keyboard_web = {
    NULL, NULL, NULL, NULL, NULL,
    web_key_ascii, NULL
 };
+/* clang-format on */
 
 /* The DOM's key codes (KeyboardEvent.keyCode) of the keys a game may want. */
 static int scancode_of(int code)

@@ -23,6 +23,7 @@ static int web_digi_init(int input, int voices);
 static void web_digi_exit(int input);
 static int web_buffer_size(void);
 
+/* clang-format off */
 DIGI_DRIVER digi_web = {
    DIGI_WEB, empty_string, empty_string, "Web Audio",
    0, 0, MIXER_MAX_SFX, MIXER_DEF_SFX,
@@ -38,6 +39,7 @@ DIGI_DRIVER digi_web = {
    _mixer_set_echo, _mixer_set_tremolo, _mixer_set_vibrato,
    0, 0, 0, 0, 0, 0, 0, 0
 };
+/* clang-format on */
 
 static int web_digi_detect(int input)
 {
@@ -47,12 +49,14 @@ static int web_digi_detect(int input)
 static int web_digi_init(int input, int voices)
 {
    if (input) {
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("No sound input in the web build"));
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE,
+               get_config_text("No sound input in the web build"));
       return -1;
    }
    /* No sleep here: only the rest may give the page back (tools/sleepers.py). */
    if (!web_audio_open(RATE, CHUNK_FRAMES)) {
-      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE, get_config_text("The page's sound could not start"));
+      ustrzcpy(allegro_error, ALLEGRO_ERROR_SIZE,
+               get_config_text("The page's sound could not start"));
       return -1;
    }
    digi_web.voices = voices;

@@ -49,6 +49,7 @@ static void web_safe_mode(int *driver, struct GFX_MODE *mode)
    mode->bpp = 32;
 }
 
+/* clang-format off */
 SYSTEM_DRIVER system_web = {
    SYSTEM_WEB, empty_string, empty_string, "Web page",
    web_sys_init, web_sys_exit,
@@ -63,37 +64,50 @@ SYSTEM_DRIVER system_web = {
    NULL, NULL, NULL, NULL,          /* mutexes: one thread */
    NULL, NULL, NULL, NULL, NULL, NULL, NULL
 };
+/* clang-format on */
 
+/* clang-format off */
 _DRIVER_INFO _system_driver_list[] = {
    { SYSTEM_WEB,   &system_web,   TRUE  },
    { SYSTEM_NONE,  &system_none,  FALSE },
    { 0,            NULL,          0     }
 };
+/* clang-format on */
 
+/* clang-format off */
 _DRIVER_INFO _keyboard_driver_list[] = {
    { KEYBOARD_WEB, &keyboard_web, TRUE  },
    { 0,            NULL,          0     }
 };
+/* clang-format on */
 
+/* clang-format off */
 _DRIVER_INFO _timer_driver_list[] = {
    { TIMER_WEB,    &timer_web,    TRUE  },
    { 0,            NULL,          0     }
 };
+/* clang-format on */
 
+/* clang-format off */
 _DRIVER_INFO _mouse_driver_list[] = {
    { MOUSE_WEB,    &mouse_web,    TRUE  },
    { 0,            NULL,          0     }
 };
+/* clang-format on */
 
+/* clang-format off */
 _DRIVER_INFO _gfx_driver_list[] = {
    { GFX_WEB,      &gfx_web,      TRUE  },
    { 0,            NULL,          0     }
 };
+/* clang-format on */
 
+/* clang-format off */
 _DRIVER_INFO _digi_driver_list[] = {
    { DIGI_WEB,     &digi_web,     TRUE  },
    { 0,            NULL,          0     }
 };
+/* clang-format on */
 
 BEGIN_MIDI_DRIVER_LIST
 END_MIDI_DRIVER_LIST

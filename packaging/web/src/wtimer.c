@@ -59,6 +59,7 @@ static void web_rest(unsigned int ms, void (*callback)(void))
    _web_input_rest_ends();
 }
 
+/* clang-format off */
 TIMER_DRIVER timer_web = {
    TIMER_WEB, empty_string, empty_string, "Web timer",
    web_timer_init, web_timer_exit,
@@ -66,6 +67,7 @@ TIMER_DRIVER timer_web = {
    NULL, NULL,
    web_rest
 };
+/* clang-format on */
 
 /* From the page's interval: the time since the last call, in the library's
  * timer units, with the fraction kept for the next call. A hidden tab calls

@@ -7,6 +7,7 @@
    #error bad include
 #endif
 
+/* clang-format off */
 #define SYSTEM_WEB      AL_ID('W','E','B',' ')
 AL_VAR(SYSTEM_DRIVER, system_web);
 
@@ -24,5 +25,6 @@ AL_VAR(GFX_DRIVER, gfx_web);
 
 #define DIGI_WEB        AL_ID('W','E','B','S')
 AL_VAR(DIGI_DRIVER, digi_web);
+/* clang-format on */
 
 #endif

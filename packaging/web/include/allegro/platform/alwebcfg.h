@@ -9,11 +9,11 @@
    #include <unistd.h>
 #endif
 
-#define ALLEGRO_PLATFORM_STR  "Web"
+#define ALLEGRO_PLATFORM_STR "Web"
 
-#define ALLEGRO_HAVE_DIRENT_H   1
+#define ALLEGRO_HAVE_DIRENT_H 1
 #define ALLEGRO_HAVE_INTTYPES_H 1
-#define ALLEGRO_HAVE_STDINT_H   1
+#define ALLEGRO_HAVE_STDINT_H 1
 #define ALLEGRO_HAVE_SYS_TIME_H 1
 #define ALLEGRO_HAVE_SYS_STAT_H 1
 
