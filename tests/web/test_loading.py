@@ -1,6 +1,6 @@
 # The page before the game: its name and a progress bar are in the page's
 # own markup, painted while the program is still on its way (the wasm and
-# veldrak.js held back by the server), and the bar has moved with the files
+# veldrak.js.gz held back by the server), and the bar has moved with the files
 # that did arrive; let through, the game starts and the loading view goes.
 # A datafile the host sends gzip-encoded is unpacked once. A download that
 # fails is named on the page with a word to reload, and nothing of the game
@@ -22,7 +22,7 @@ with Web("loading", controlled=True) as w:
     markup = open(w.folder + "/index.html").read()
     if not markup.index('id="bar"') < markup.index("<script"):
         w.fail("the progress bar is not in the page's markup ahead of its scripts")
-    for held in ("veldrak.wasm", "veldrak.js"):
+    for held in ("veldrak.wasm.gz", "veldrak.js.gz"):
         w.server.hold(held)
     w.open()
     # Both game files arrive; the program does not.
@@ -32,8 +32,8 @@ with Web("loading", controlled=True) as w:
     if view["bar"] >= 50:
         w.fail("the bar stands at %d %% with the program's two files still to come" % view["bar"])
     w.log("the program held back: the name and the bar painted, the bar at %d %%" % view["bar"])
-    w.server.release("veldrak.js")
-    w.server.release("veldrak.wasm")
+    w.server.release("veldrak.js.gz")
+    w.server.release("veldrak.wasm.gz")
     w.wait_shows("mainmenu")
     view = w.js(VIEW)
     if view["shown"] or view["bar"] != 100:
@@ -51,8 +51,8 @@ with Web("loading-encoded", controlled=True) as w:
 
 # (the file, what the server does, words the page must say)
 FAILURES = [
-    ("veldrak.wasm", 500, "Could not download veldrak.wasm (500"),
-    ("veldrak.js", 404, "Could not download veldrak.js (404"),
+    ("veldrak.wasm.gz", 500, "Could not download veldrak.wasm.gz (500"),
+    ("veldrak.js.gz", 404, "Could not download veldrak.js.gz (404"),
     ("veldrak.wav", "broken", "Could not download veldrak.wav (the connection broke off)"),
     ("veldrak.dat.gz", 503, "Could not download veldrak.dat.gz (503"),
 ]

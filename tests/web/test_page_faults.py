@@ -3,6 +3,7 @@
 # page instead of a blank or hung one; storage refused (a private window)
 # costs only the offline copy: a notice says so, it can be dismissed, and the
 # game plays.
+import gzip
 import os
 import shutil
 import tempfile
@@ -16,7 +17,9 @@ FAULTS = [
      "This browser cannot run Veldrak: it has no WebAssembly"),
     ("no DecompressionStream", "delete window.DecompressionStream;", None,
      "This browser cannot run Veldrak: it cannot unpack the game's files"),
-    ("a damaged wasm", None, "veldrak.wasm", "veldrak.wasm is damaged"),
+    ("a damaged wasm", None, ("veldrak.wasm.gz", "inside"), "veldrak.wasm is damaged ("),
+    ("a wasm that does not unpack", None, ("veldrak.wasm.gz", "packed"),
+     "veldrak.wasm is damaged: veldrak.wasm.gz does not unpack."),
 ]
 
 # Storage refused, as browsers refuse it: the worker's door itself barred, or
@@ -35,6 +38,9 @@ for what, script, cut, words in FAULTS:
     scratch = tempfile.mkdtemp(prefix="veldrak-web-page-faults.")
     folder = None
     if cut:
+        # Cut short in the middle, inside its compression (it unpacks, and the
+        # program is damaged) or the packed file itself.
+        cut, where = cut
         folder = os.path.join(scratch, "veldrak-web")
         os.makedirs(folder)
         for f in os.listdir(DIST):
@@ -42,8 +48,13 @@ for what, script, cut, words in FAULTS:
                 os.symlink(os.path.join(DIST, f), os.path.join(folder, f))
         with open(os.path.join(DIST, cut), "rb") as f:
             data = f.read()
+        if where == "inside":
+            data = gzip.decompress(data)
+            data = gzip.compress(data[: len(data) // 2])
+        else:
+            data = data[: len(data) // 2]
         with open(os.path.join(folder, cut), "wb") as f:
-            f.write(data[: len(data) // 2])
+            f.write(data)
     try:
         with Web("page-faults", folder=folder) as w:
             if script:

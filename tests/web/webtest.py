@@ -300,7 +300,7 @@ HELD = r"""
 const done = arguments[arguments.length - 1];
 navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
   Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))
-).then((lists) => done(lists.flat().some((r) => new URL(r.url).pathname.endsWith("/veldrak.wasm"))),
+).then((lists) => done(lists.flat().some((r) => new URL(r.url).pathname.endsWith("/veldrak.wasm.gz"))),
   () => done(false));
 """
 

@@ -13,6 +13,9 @@
     { name: "veldrak.dat", path: "veldrak.dat.gz", gzip: true },
     { name: "veldrak.wav", path: "veldrak.wav", gzip: false },
   ];
+  // The program's two parts, gzipped on disk for the same reason.
+  const PROGRAM_JS = { name: "veldrak.js", path: "veldrak.js.gz", gzip: true };
+  const PROGRAM_WASM = { name: "veldrak.wasm", path: "veldrak.wasm.gz", gzip: true };
   const MAX_CURSOR = 128;         // browsers ignore larger cursor pictures
   const GAME_W = 800, GAME_H = 320;
   // Below 1x only shrinks that keep both sides whole (divisors of 160).
@@ -398,8 +401,10 @@
     }
   }
 
-  async function gameFile(file) {
-    const bytes = await download(file.path, true);
+  // A file of the folder as the program takes it; null for a game file
+  // (optional) that the host does not have.
+  async function unpacked(file, optional) {
+    const bytes = await download(file.path, optional);
     if (bytes === null) return null;
     // A host that labels .gz files Content-Encoding: gzip has the browser
     // unpack it already: no gzip header, nothing left to unpack.
@@ -438,9 +443,9 @@
       fault(lacking);
       return;
     }
-    for (const f of ["veldrak.js", "veldrak.wasm", ...GAME_FILES.map((g) => g.path)]) expected[f] = sizes[f] || 0;
-    const wasm = download("veldrak.wasm", false);
-    const files = Promise.all(GAME_FILES.map(gameFile));
+    for (const f of [PROGRAM_JS, PROGRAM_WASM, ...GAME_FILES]) expected[f.path] = sizes[f.path] || 0;
+    const wasm = unpacked(PROGRAM_WASM, false);
+    const files = Promise.all(GAME_FILES.map((f) => unpacked(f, true)));
     // Every failure shows at once, whichever download it was.
     wasm.catch(whenFaulted);
     files.catch(whenFaulted);
@@ -472,7 +477,7 @@
       onAbort: (what) => showNote("The game stopped on an error: " + what, true),
     };
 
-    download("veldrak.js", false).then((bytes) => {
+    unpacked(PROGRAM_JS, false).then((bytes) => {
       if (faulted) return;
       const script = document.createElement("script");
       script.textContent = new TextDecoder().decode(bytes);
