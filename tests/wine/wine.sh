@@ -38,10 +38,12 @@ ASOUND
   CAPTURE=$1/capture.raw
 }
 # Through wine's ALSA output a sound came out up to about 6 % longer in the
-# capture than one play, beyond the silent gaps left out already; most likely
-# wine writing ahead of the device and winding back, which the file plugin
-# cannot take back. Still far from the full speed's length, 30 % shorter.
-E2E_SOUND_SLACK=10
+# capture than one play on a quiet machine, and 11.5 % on one loaded to about
+# three busy processes a core, beyond the silent gaps left out already; most
+# likely wine writing ahead of the device and winding back, which the file
+# plugin cannot take back, more the busier the machine. 15 % still tells the
+# asked 700 from a slower 600 (16.7 % longer), and full speed is 30 % shorter.
+E2E_SOUND_SLACK=15
 
 # --- the message box: a Windows MessageBox ------------------------------------
 # Its text is drawn by a static control, which X cannot read. That the box is
