@@ -8,7 +8,10 @@ from webtest import Web
 AIM_Y = 100
 
 
-def pace(w, seconds=1.0):
+# Long enough that a busy machine's moments even out (1 s gave 0.63 of the
+# pace before beside busy loops); a race to catch up or a throttled page
+# is off by far more.
+def pace(w, seconds=3.0):
     r0, t0 = w.rests(), time.monotonic()
     time.sleep(seconds)
     return (w.rests() - r0) / (time.monotonic() - t0)
