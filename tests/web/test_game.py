@@ -111,6 +111,9 @@ with Web("game") as w:
         w.wait("the strike sound of bolt %d to be heard and end" % bolt, lambda: w.bursts_settled(bolt))
         found, _ = w.bursts()
         check_burst(found[bolt - 1])
+        if w.gaps:
+            w.log("the page's output ran dry %d times so far, the longest %d frames (cut out above)"
+                  % (len(w.gaps), max(e - s for s, e in w.gaps)))
         # Past the bolt's cooldown and the shock of anyone it caught late.
         w.wait_rests(90)
 

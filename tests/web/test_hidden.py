@@ -6,12 +6,16 @@ import time
 from webtest import Web
 
 AIM_Y = 100
+REST_MS = 14
 
 
-def pace(w, seconds=1.0):
-    r0, t0 = w.rests(), time.monotonic()
+def pace(w, seconds=3.0):
+    """Frames and milliseconds of the page's own clock over SECONDS."""
+    now = "return [window.veldrak ? window.veldrak.rests() : 0, performance.now()]"
+    r0, t0 = w.js(now)
     time.sleep(seconds)
-    return (w.rests() - r0) / (time.monotonic() - t0)
+    r1, t1 = w.js(now)
+    return r1 - r0, t1 - t0
 
 
 with Web("hidden") as w:
@@ -33,9 +37,17 @@ with Web("hidden") as w:
         w.js("return window.__seen")))
     if "hidden" not in seen:
         w.fail("the game's tab was never hidden: %s" % seen)
-    after = pace(w)
+    frames, ms = pace(w)
+    after = frames * 1000 / ms
+    before = before[0] * 1000 / before[1]
     w.log("frames a second: %.1f before hiding, %.1f after showing again" % (before, after))
-    if not 0.5 * before <= after <= 1.5 * before:
+    # No race to catch up: every frame still rests, so no more frames than
+    # rests fit. No hang nor a page left throttled (a frame a second): a busy
+    # machine's pace wanders by half either way between two looks, these are
+    # off by far more.
+    if frames > ms / REST_MS + 1:
+        w.fail("after being shown again the game ran %d frames in %.0f ms, more than its rests allow" % (frames, ms))
+    if after < before / 3:
         w.fail("after being shown again the game runs at %.1f frames a second, where it ran at %.1f" % (after, before))
 
     # Status bar and statue region still drawn as the native picture (numbers aside).

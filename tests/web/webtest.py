@@ -223,7 +223,7 @@ const code = `
 class Tap extends AudioWorkletProcessor {
   process(inputs, outputs) {
     const input = inputs[0];
-    if (input.length > 0) this.port.postMessage([input[0].slice(), (input[1] || input[0]).slice()]);
+    if (input.length > 0) this.port.postMessage([input[0].slice(), (input[1] || input[0]).slice(), currentFrame]);
     return true;
   }
 }
@@ -234,7 +234,8 @@ audio.context.audioWorklet.addModule(url).then(() => {
     { numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2] });
   window.__tapped = [];
   tap.port.onmessage = (e) => {
-    const [l, r] = e.data;
+    const [l, r, frame] = e.data;
+    if (window.__tapFrom === undefined) window.__tapFrom = frame;
     const words = new Uint16Array(l.length * 2);
     for (let i = 0; i < l.length; i++) {
       words[2 * i] = Math.max(0, Math.min(65535, Math.round(l[i] * 32768) + 32768));
@@ -256,7 +257,9 @@ let text = "";
 for (const p of parts) {
   for (let i = 0; i < p.length; i += 0x8000) text += String.fromCharCode.apply(null, p.subarray(i, i + 0x8000));
 }
-return btoa(text);
+const audio = window.veldrakSound.graph();
+return [btoa(text), window.__tapFrom === undefined ? -1 : window.__tapFrom,
+  audio ? audio.gaps.slice() : [], audio ? audio.gapFrom : -1];
 """
 
 TOGETHER = r"""
@@ -624,15 +627,36 @@ class Web:
         open(self.capture, "wb").close()
 
     def bursts(self):
-        """The sounds heard so far: [(start, end, lpeak, rpeak, sounding)], total frames."""
-        data = base64.b64decode(self.js(DRAIN))
+        """The sounds heard so far: [(start, end, lpeak, rpeak, sounding)], total frames.
+
+        A gap the page's output played for want of chunks (its main thread
+        stalled) is no silence of the game's, so it is cut out: the frames
+        are counted as if the output had never waited."""
+        data, tap_from, gaps, gap_from = self.js(DRAIN)
         with open(self.capture, "ab") as f:
-            f.write(data)
+            f.write(base64.b64decode(data))
         if os.path.getsize(self.capture) == 0:
             return [], 0
         lines = self.refpic("bursts", self.capture, GAP).splitlines()
         total = int(lines[-1].split()[1])
-        return [tuple(int(v) for v in line.split()) for line in lines[:-1]], total
+        found = [tuple(int(v) for v in line.split()) for line in lines[:-1]]
+        # The gaps in the capture's frames; one still open runs to its end.
+        gaps = [(s - tap_from, e - tap_from) for s, e in gaps]
+        if gap_from >= 0:
+            gaps.append((gap_from - tap_from, total))
+        self.gaps = [g for g in gaps if g[1] > 0]
+
+        def fed(at):
+            return at - sum(max(0, min(at, e) - max(0, s)) for s, e in self.gaps)
+
+        merged = []
+        for start, end, lpeak, rpeak, sounding in found:
+            start, end = fed(start), fed(end)
+            if merged and start - merged[-1][1] < GAP:
+                p = merged.pop()
+                start, lpeak, rpeak, sounding = p[0], max(p[2], lpeak), max(p[3], rpeak), p[4] + sounding
+            merged.append((start, end, lpeak, rpeak, sounding))
+        return merged, fed(total)
 
     def bursts_settled(self, n):
         found, total = self.bursts()

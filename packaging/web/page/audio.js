@@ -2,7 +2,9 @@
 // library's mixer output, interleaved stereo floats at the mixer's rate, at
 // the device's rate, taking each output frame between the two input frames
 // around it. It keeps a few chunks queued and asks the page for more; while
-// the queue is empty it plays silence.
+// the queue is empty it plays silence, and tells the page where that gap began
+// and ended (in the context's frames), since a stall of the page's main thread
+// is heard as one.
 class VeldrakOutput extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -19,6 +21,9 @@ class VeldrakOutput extends AudioWorkletProcessor {
     this.last = [0, 0];
     this.next = [0, 0];
     this.phase = 1;
+    this.nextDry = true;
+    // The context frame where the silence of an empty queue began, or -1.
+    this.dryFrom = -1;
     this.port.onmessage = (event) => {
       this.queue.push(event.data);
       this.queuedFrames += event.data.length / 2;
@@ -34,8 +39,10 @@ class VeldrakOutput extends AudioWorkletProcessor {
     if (!chunk) {
       this.next[0] = 0;
       this.next[1] = 0;
+      this.nextDry = true;
       return;
     }
+    this.nextDry = false;
     this.next[0] = chunk[this.at];
     this.next[1] = chunk[this.at + 1];
     this.at += 2;
@@ -53,6 +60,16 @@ class VeldrakOutput extends AudioWorkletProcessor {
       while (this.phase >= 1) {
         this.take();
         this.phase -= 1;
+      }
+      // Both ends said at once: a gap still open when the page looks is known.
+      if (this.nextDry !== (this.dryFrom >= 0)) {
+        if (this.nextDry) {
+          this.dryFrom = currentFrame + i;
+          this.port.postMessage({ dryFrom: this.dryFrom });
+        } else {
+          this.port.postMessage({ dry: [this.dryFrom, currentFrame + i] });
+          this.dryFrom = -1;
+        }
       }
       left[i] = this.last[0] + (this.next[0] - this.last[0]) * this.phase;
       right[i] = this.last[1] + (this.next[1] - this.last[1]) * this.phase;

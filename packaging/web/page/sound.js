@@ -20,12 +20,13 @@
   const WORKLET = "audio.js";
   const FETCH_LIMIT_MS = 20000;   // a script that never comes: sound off, said so
   const START_LIMIT_MS = 3000;    // a press that should have started it
+  const GAPS_KEPT = 1000;
   const REFUSED = "The browser did not let the page play sound: the game goes on in silence.";
 
   const Context = window.AudioContext || window.webkitAudioContext;
   let workletUrl = null;
   let wanted = null;              // { rate, chunkFrames } once the driver opened
-  let audio = null;               // { context, node, rate, chunkFrames }
+  let audio = null;               // { context, node, rate, chunkFrames, gaps, gapFrom }
   let pressed = false;            // a press came before the driver opened
   let refused = false;
   const timings = { contextMs: null };
@@ -86,7 +87,7 @@
       return;
     }
     timings.contextMs = performance.now() - t0;
-    audio = { context, node: null, rate: wanted.rate, chunkFrames: wanted.chunkFrames };
+    audio = { context, node: null, rate: wanted.rate, chunkFrames: wanted.chunkFrames, gaps: [], gapFrom: -1 };
     const mine = audio;
     context.resume().catch(showRefused);
     context.audioWorklet.addModule(workletUrl).then(() => {
@@ -95,7 +96,21 @@
         numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2],
         processorOptions: { chunkFrames: mine.chunkFrames, rate: mine.rate },
       });
-      node.port.onmessage = (event) => feed(event.data);
+      node.port.onmessage = (event) => {
+        if (typeof event.data === "number") {
+          feed(event.data);
+          return;
+        }
+        // The gaps the worklet played for want of chunks: the latest ones, and
+        // one still open, for whoever looks into why the sound broke up.
+        if (event.data.dry) {
+          mine.gaps.push(event.data.dry);
+          if (mine.gaps.length > GAPS_KEPT) mine.gaps.shift();
+          mine.gapFrom = -1;
+        } else {
+          mine.gapFrom = event.data.dryFrom;
+        }
+      };
       node.connect(context.destination);
       mine.node = node;
     }).catch(showRefused);
