@@ -5,13 +5,12 @@
 # page's own): never a blank or a hung page. The folder a
 # missing file was looked for in is the page's own, where it puts what it
 # fetched.
-import gzip
 import os
 import shutil
 import tempfile
 import time
 
-from webtest import DIST, Web
+from webtest import Web, release_copy
 
 # (what, file to leave out or damage, how, the message, exact or its start)
 CASES = [
@@ -26,32 +25,10 @@ CASES = [
 ]
 
 
-def folder_for(root, name, how):
-    """The release folder with one file left out or cut short (inside its
-    compression, for a damaged file that still unpacks)."""
-    os.makedirs(root)
-    for f in os.listdir(DIST):
-        if f != name or how == "stalled":
-            os.symlink(os.path.join(DIST, f), os.path.join(root, f))
-    # A stalled file is the release's own (linked above), only never sent.
-    if how not in ("missing", "stalled"):
-        with open(os.path.join(DIST, name), "rb") as f:
-            data = f.read()
-        # Cut short in the middle: every structure check reads past the end.
-        if how == "damaged inside":
-            data = gzip.decompress(data)
-            data = gzip.compress(data[: len(data) // 2])
-        else:
-            data = data[: len(data) // 2]
-        with open(os.path.join(root, name), "wb") as f:
-            f.write(data)
-    return root
-
-
 failures = 0
 for what, name, how, text, exact in CASES:
     scratch = tempfile.mkdtemp(prefix="veldrak-web-bad-files.")
-    root = folder_for(os.path.join(scratch, "veldrak-web"), name, how)
+    root = release_copy(os.path.join(scratch, "veldrak-web"), name, how)
     try:
         with Web("bad-files", folder=root, controlled=how == "stalled") as w:
             if how == "stalled":

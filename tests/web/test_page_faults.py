@@ -3,13 +3,12 @@
 # page instead of a blank or hung one; storage refused (a private window)
 # costs only the offline copy: a notice says so, it can be dismissed, and the
 # game plays.
-import gzip
 import os
 import shutil
 import tempfile
 import time
 
-from webtest import DIST, Web
+from webtest import Web, release_copy
 
 # (what, a script run before the page's, a file cut short, the message's start)
 FAULTS = [
@@ -17,8 +16,8 @@ FAULTS = [
      "This browser cannot run Veldrak: it has no WebAssembly"),
     ("no DecompressionStream", "delete window.DecompressionStream;", None,
      "This browser cannot run Veldrak: it cannot unpack the game's files"),
-    ("a damaged wasm", None, ("veldrak.wasm.gz", "inside"), "veldrak.wasm is damaged ("),
-    ("a wasm that does not unpack", None, ("veldrak.wasm.gz", "packed"),
+    ("a damaged wasm", None, ("veldrak.wasm.gz", "damaged inside"), "veldrak.wasm is damaged ("),
+    ("a wasm that does not unpack", None, ("veldrak.wasm.gz", "cut short"),
      "veldrak.wasm is damaged: veldrak.wasm.gz does not unpack."),
 ]
 
@@ -38,23 +37,9 @@ for what, script, cut, words in FAULTS:
     scratch = tempfile.mkdtemp(prefix="veldrak-web-page-faults.")
     folder = None
     if cut:
-        # Cut short in the middle, inside its compression (it unpacks, and the
-        # program is damaged) or the packed file itself.
-        cut, where = cut
-        folder = os.path.join(scratch, "veldrak-web")
-        os.makedirs(folder)
-        for f in os.listdir(DIST):
-            if f != cut:
-                os.symlink(os.path.join(DIST, f), os.path.join(folder, f))
-        with open(os.path.join(DIST, cut), "rb") as f:
-            data = f.read()
-        if where == "inside":
-            data = gzip.decompress(data)
-            data = gzip.compress(data[: len(data) // 2])
-        else:
-            data = data[: len(data) // 2]
-        with open(os.path.join(folder, cut), "wb") as f:
-            f.write(data)
+        # Cut short inside its compression (it unpacks, and the program is
+        # damaged) or the packed file itself.
+        folder = release_copy(os.path.join(scratch, "veldrak-web"), *cut)
     try:
         with Web("page-faults", folder=folder) as w:
             if script:

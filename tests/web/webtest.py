@@ -16,6 +16,7 @@
 # and slows down. The only pause of its own is holding a button or a key.
 
 import base64
+import gzip
 import os
 import shutil
 import socket
@@ -86,6 +87,29 @@ def png_rgb(data, alpha=False):
         return w, h, [r if bpp == 4 else bytes(v for j in range(0, len(r), 3) for v in r[j:j + 3] + b"\xff")
                       for r in rows]
     return w, h, [bytes(r[i] for j in range(0, len(r), bpp) for i in (j, j + 1, j + 2)) for r in rows]
+
+
+def release_copy(root, name, how):
+    """The release folder at ROOT, its files linked from DIST, but NAME
+    "missing", "stalled" (linked: the test's server holds it back), "cut
+    short" in the middle (every structure check reads past the end), or
+    "damaged inside" (a .gz cut short inside its compression, so that it still
+    unpacks)."""
+    os.makedirs(root)
+    for f in os.listdir(DIST):
+        if f != name or how == "stalled":
+            os.symlink(os.path.join(DIST, f), os.path.join(root, f))
+    if how in ("cut short", "damaged inside"):
+        with open(os.path.join(DIST, name), "rb") as f:
+            data = f.read()
+        if how == "damaged inside":
+            data = gzip.decompress(data)
+            data = gzip.compress(data[: len(data) // 2])
+        else:
+            data = data[: len(data) // 2]
+        with open(os.path.join(root, name), "wb") as f:
+            f.write(data)
+    return root
 
 
 def free_port():
