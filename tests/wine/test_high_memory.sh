@@ -7,7 +7,7 @@ set -eu
 PROGRAM=${VELDRAK_WINDOWS_BUILD:?the cross build folder}/tests/wine/veldrak_high_memory.exe
 [ -f "$PROGRAM" ] || { echo "high_memory: FAIL: no $PROGRAM" >&2; exit 1; }
 T=$(mktemp -d "${TMPDIR:-/tmp}/veldrak-highmem.XXXXXX")
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$T"' EXIT
+trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$T"' EXIT
 status=0
 # No display: the program draws in memory only.
 env -u DISPLAY timeout 120 "${VELDRAK_WINE_LOADER:-/usr/lib/wine/wine64}" "$PROGRAM" >"$T/out" 2>"$T/err" || status=$?

@@ -10,7 +10,12 @@
 E2E_CLASS=veldrak.exe
 E2E_LAUNCH=${VELDRAK_WINE_LOADER:-/usr/lib/wine/wine64}
 
-e2e_platform_cleanup() { wineserver -k >/dev/null 2>&1 || true; }
+# -w waits for the server to be gone: on a busy machine a server still going
+# down killed the next test's program as it ended (status 137).
+e2e_platform_cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+}
 
 # e2e_sound_home DIR: as on Linux, the default device writes what is played
 # into DIR/capture.raw. wine mixes in 32-bit float at 48 kHz; a plug device
