@@ -221,12 +221,7 @@ def presses(n):
             b = w.wait("the bolt", lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")),
                        limit=10)
             found[kind].append(b["seen"] - b["pressed"])
-        samples = []
-        for _ in range(8):
-            r0, t0 = w.rests(), time.monotonic()
-            w.wait("half a second", lambda: time.monotonic() - t0 >= 0.5, limit=5)
-            samples.append((time.monotonic() - t0) * 1000 / max(1, w.rests() - r0))
-        found["period"] = statistics.median(samples)
+        found["period"] = statistics.median(w.periods(5, 2))
     return found
 
 

@@ -1,24 +1,17 @@
 # The frame period in the browser, a figure for docs/web.md beside the native
-# ones (not a pass or fail on time): frames counted over a few seconds on the
-# main menu and in play, and the first drawn frame from a warm load. It fails
-# only when the page never draws or the game never rests.
+# ones (not a pass or fail on time): the page's count of frames against its
+# clock over a few seconds on the main menu and in play, and the first drawn
+# frame from a warm load. It fails only when the page never draws or the game
+# never rests.
 import statistics
-import time
 
 from webtest import Web
 
-SECONDS = 4
+WINDOWS, SECONDS = 4, 2
 
 
 def period(w):
-    samples = []
-    for _ in range(SECONDS * 2):
-        r0, t0 = w.rests(), time.monotonic()
-        time.sleep(0.5)
-        n = w.rests() - r0
-        if n <= 0:
-            w.fail("the game made no frame in half a second")
-        samples.append((time.monotonic() - t0) * 1000 / n)
+    samples = w.periods(WINDOWS, SECONDS)
     return statistics.median(samples), min(samples), max(samples)
 
 
@@ -34,7 +27,7 @@ with Web("frame-period") as w:
         firsts.append(w.js("return window.veldrak.firstDrawn()"))
     w.into_play()
     play = period(w)
-    w.log("frame period, ms (median of %d half seconds, min, max): main menu %.2f (%.2f-%.2f), play %.2f (%.2f-%.2f)"
-          % ((SECONDS * 2,) + menu + play))
+    w.log("frame period, ms (median of %d spans of %d s, min, max): main menu %.2f (%.2f-%.2f), "
+          "play %.2f (%.2f-%.2f)" % ((WINDOWS, SECONDS) + menu + play))
     w.log("first drawn frame from a warm load: median %.0f ms (%s)" % (statistics.median(firsts),
           ", ".join("%.0f" % f for f in firsts)))

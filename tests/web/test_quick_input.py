@@ -8,7 +8,9 @@
 # browser's touch input (DevTools) also counts, and the first tap of all
 # starts the sound. A press, its release and a new press in one task leave
 # the button down: held onto the prologue's Continue, it takes it (the
-# screens act while the button is down).
+# screens act while the button is down). A finger held down does not hold the
+# game up: Chromium holds back a page's timers for a while after a touch
+# begins, and the game's frames go on through it as under a mouse press.
 from webtest import Web
 
 AIM_Y = 100
@@ -62,3 +64,45 @@ with Web("quick-input-held") as w:
     w.wait("the play field with the button held onto Continue", w.field_shown)
     w.together(400, 208, types=("pointerup",))
     w.log("press, release, press in one task: the button stays down and takes Continue when moved onto it")
+
+# The game's frames over the browser's next animation frames after a press
+# begins, the press held meanwhile: a finger's beside a mouse button's, in the
+# same run, so that a busy machine slows both alike.
+HELD = """
+const [frames] = arguments;
+const seen = window.__held = [];
+document.getElementById("screen").addEventListener("pointerdown", () => {
+  const start = window.veldrak.rests();
+  const look = () => {
+    seen.push(window.veldrak.rests() - start);
+    if (seen.length < frames) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+}, { once: true, passive: true });"""
+FRAMES = 8
+
+with Web("quick-input-touch-held") as w:
+    w.ref("mainmenu", "mainmenu")
+    w.open()
+    w.wait_shows("mainmenu")
+    x, y = w.page_point(10, 10)
+    ran = {}
+    for kind in ("mouse", "touch", "mouse", "touch"):
+        w.js(HELD, FRAMES)
+        if kind == "mouse":
+            w.press(10, 10)
+        else:
+            w.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        w.wait("%d animation frames with the %s held" % (FRAMES, kind),
+               lambda: len(w.js("return window.__held")) >= FRAMES)
+        if kind == "mouse":
+            w.release(10, 10)
+        else:
+            w.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        ran[kind] = min(ran.get(kind, FRAMES * 9), w.js("return window.__held")[-1])
+        w.wait_rests(10)
+    w.log("game frames in %d animation frames with the button held: mouse %d, finger %d"
+          % (FRAMES, ran["mouse"], ran["touch"]))
+    if ran["touch"] < ran["mouse"] - 2:
+        w.fail("a finger held down held the game up: %d frames in %d animation frames, %d under the mouse"
+               % (ran["touch"], FRAMES, ran["mouse"]))

@@ -482,6 +482,21 @@ class Web:
     def rests(self):
         return self.js("return window.veldrak ? window.veldrak.rests() : 0") or 0
 
+    def periods(self, windows, seconds):
+        """The game's frame period in ms over WINDOWS spans of SECONDS each, from the
+        count of rests and the page's clock read together in the page. A reading falls
+        anywhere within a rest, so each span is off by at most a frame's fraction of it."""
+        at = "return [window.veldrak.rests(), performance.now()]"
+        found = []
+        for _ in range(windows):
+            r0, t0 = self.js(at)
+            time.sleep(seconds)
+            r1, t1 = self.js(at)
+            if r1 <= r0:
+                self.fail("the game made no frame in %g s" % seconds)
+            found.append((t1 - t0) / (r1 - r0))
+        return found
+
     def wait_rests(self, n):
         """Lets at least N of the game's frames pass."""
         start = self.rests()

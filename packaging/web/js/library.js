@@ -15,6 +15,9 @@ mergeInto(LibraryManager.library, {
   web_screen_close: function () {
     Module.veldrakPage.screenClose();
   },
+  web_screen_present: function () {
+    Module.veldrakPage.present();
+  },
   web_cursor_set: function (rgba, w, h, xfocus, yfocus) {
     Module.veldrakPage.cursorSet(HEAPU8.slice(rgba, rgba + w * h * 4), w, h, xfocus, yfocus);
   },
@@ -26,6 +29,48 @@ mergeInto(LibraryManager.library, {
   },
   web_timer_stop: function () {
     Module.veldrakPage.timerStop();
+  },
+  // The rest's sleep. For up to about 100 ms after a touch begins, Chromium
+  // holds back a page's timers (its scheduler leaves room for the touch's
+  // answer), which would stall the game at every tap. For as long as the page
+  // says a touch may be doing so (Module.veldrakTouch(ms)), the sleep going on
+  // and those that follow also watch the clock through posted messages, which
+  // are not held back, and wake by whichever comes first.
+  $webSleep: {
+    until: 0,
+    pending: null,
+    channel: null,
+    look: function () {
+      const sleep = webSleep.pending;
+      if (!sleep) return;
+      if (performance.now() >= sleep.end) sleep.wake();
+      else webSleep.channel.port2.postMessage(0);
+    },
+    watch: function () {
+      const sleep = webSleep.pending;
+      if (!sleep || sleep.watched) return;
+      if (!webSleep.channel) {
+        webSleep.channel = new MessageChannel();
+        webSleep.channel.port1.onmessage = webSleep.look;
+      }
+      sleep.watched = true;
+      webSleep.look();
+    },
+  },
+  $webSleep__postset: 'Module["veldrakTouch"] = function (ms) { webSleep.until = performance.now() + ms; webSleep.watch(); };',
+  web_sleep__deps: ['$callUserCallback', '$webSleep'],
+  web_sleep: function (ms) {
+    Asyncify.handleSleep((wakeUp) => {
+      const sleep = { end: performance.now() + ms, watched: false, wake: null };
+      sleep.wake = () => {
+        if (webSleep.pending !== sleep) return;
+        webSleep.pending = null;
+        callUserCallback(wakeUp);
+      };
+      webSleep.pending = sleep;
+      setTimeout(sleep.wake, ms);
+      if (performance.now() < webSleep.until) webSleep.watch();
+    });
   },
   // Without sound.js (it did not load) the sound cannot start: the game says so.
   web_audio_open: function (rate, chunkFrames) {

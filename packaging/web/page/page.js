@@ -132,8 +132,11 @@
     query.addEventListener("change", again);
   })();
 
-  // The program's screen as the canvas's pixels: the library keeps 0xAARRGGBB
-  // words with alpha 0 in its pictures, the canvas takes R, G, B, A bytes.
+  let firstDrawn = null;         // when the first frame of the game was shown
+
+  // The program's screen as the canvas's pixels, at the start of each rest
+  // (the driver calls it): the library keeps 0xAARRGGBB words with alpha 0 in
+  // its pictures, the canvas takes R, G, B, A bytes.
   function present() {
     if (!screen) return;
     const src = new Uint32Array(Module.HEAPU8.buffer, screen.pixels, screen.w * screen.h);
@@ -143,15 +146,11 @@
       dst[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
     }
     context2d.putImageData(screen.image, 0, 0);
-  }
-
-  let firstDrawn = null;         // when the first frame of the game was shown
-
-  function frame() {
-    if (!screen) return;
-    present();
-    if (firstDrawn === null && call("web_rests") > 0) firstDrawn = performance.now();
-    requestAnimationFrame(frame);
+    // Shown by the paint after the next animation frame's callbacks.
+    if (firstDrawn === null && call("web_rests") > 0) {
+      firstDrawn = false;
+      requestAnimationFrame(() => { firstDrawn = performance.now(); });
+    }
   }
 
   // --- the pointer ------------------------------------------------------------
@@ -211,7 +210,15 @@
   canvas.addEventListener("pointermove", (event) => {
     call("web_pointer_moved", ...gamePoint(event));
   }, { passive: true });
+  // Chromium holds back the page's timers for up to about 100 ms after a
+  // touch begins; the program's sleep then also wakes by other means
+  // (js/library.js) until the touch has ended or that time has passed.
+  function touchMayHold(ms) {
+    if (window.Module && Module.veldrakTouch) Module.veldrakTouch(ms);
+  }
+
   canvas.addEventListener("pointerdown", (event) => {
+    if (event.pointerType !== "mouse") touchMayHold(150);
     canvas.focus({ preventScroll: true });
     // A tap is the left button, where it lands.
     const button = event.pointerType === "mouse" ? BUTTONS[event.button] : 0;
@@ -227,6 +234,7 @@
     event.preventDefault();
   });
   function pointerUp(event) {
+    if (event.pointerType !== "mouse") touchMayHold(20);
     const button = event.pointerType === "mouse" ? BUTTONS[event.button] : 0;
     if (button === undefined) return;
     call("web_pointer_button", button, 0);
@@ -296,8 +304,8 @@
       const image = context2d.createImageData(w, h);
       screen = { pixels, w, h, image, words: new Uint32Array(image.data.buffer) };
       fit();
-      requestAnimationFrame(frame);
     },
+    present,
     screenClose() {
       screen = null;
     },
@@ -324,7 +332,7 @@
   window.veldrak = {
     rests: () => call("web_rests"),
     scale: () => scale,
-    firstDrawn: () => firstDrawn,
+    firstDrawn: () => firstDrawn || null,
     notice,
   };
 

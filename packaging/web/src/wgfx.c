@@ -74,6 +74,16 @@ static BITMAP *web_gfx_init(int w, int h, int v_w, int v_h, int color_depth)
    return b;
 }
 
+/* The blit that ends a frame comes just before the next frame's work, so the
+ * next rest's start is the first moment the page can take the picture; there
+ * the copy counts in the frame's cost, as the native blit to X does, and the
+ * picture is the page's before its next paint. */
+void _web_gfx_rest_begins(void)
+{
+   if (pixels)
+      web_screen_present();
+}
+
 static void web_gfx_exit(BITMAP *b)
 {
    (void)b;

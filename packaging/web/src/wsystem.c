@@ -33,7 +33,7 @@ static void web_message(AL_CONST char *msg)
 static void web_yield(void)
 {
    /* Lets the page run (events, presenting) and comes straight back. */
-   emscripten_sleep(0);
+   web_sleep(0);
 }
 
 static int web_desktop_depth(void)

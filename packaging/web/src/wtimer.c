@@ -1,7 +1,7 @@
 /* The web platform's timer driver. The library's timers (install_int) run
  * from a page interval that hands the time passed to _handle_timer_tick. The
  * rest really rests: the program's one thread gives the page back to the
- * browser through emscripten_sleep (ASYNCIFY), so the page draws, takes its
+ * browser through web_sleep (ASYNCIFY, js/library.js), so the page draws, takes its
  * events and plays sound meanwhile; rest_callback calls its callback before
  * each short sleep and after the last, all through the rest. */
 #include <math.h>
@@ -40,6 +40,7 @@ static void web_rest(unsigned int ms, void (*callback)(void))
 {
    double end = emscripten_get_now() + ms;
 
+   _web_gfx_rest_begins();
    _web_input_rest_begins();
    for (;;) {
       double left;
@@ -53,7 +54,7 @@ static void web_rest(unsigned int ms, void (*callback)(void))
       left = ceil(left - AWAKE_MS);
       if (callback && left > 2 * CALLBACK_STEP_MS)
          left = CALLBACK_STEP_MS;
-      emscripten_sleep((unsigned int)left);
+      web_sleep((unsigned int)left);
    }
    rests++;
    _web_input_rest_ends();

@@ -24,8 +24,10 @@ INDIRECT = [
     ("rest_callback", "web_yield"),   # system_driver->yield_timeslice, rest(0)
 ]
 
-# emscripten's asynchronous imports (DEFAULT_ASYNCIFY_IMPORTS in emcc.py).
+# emscripten's asynchronous imports (DEFAULT_ASYNCIFY_IMPORTS in emcc.py) and
+# the platform's own sleep (js/library.js, named to the link by ASYNCIFY_IMPORTS).
 SLEEP_IMPORTS = {
+    "web_sleep",
     "emscripten_sleep", "emscripten_wget", "emscripten_wget_data", "emscripten_idb_load",
     "emscripten_idb_store", "emscripten_idb_delete", "emscripten_idb_exists",
     "emscripten_idb_load_blob", "emscripten_idb_store_blob", "SDL_Delay",
