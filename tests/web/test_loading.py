@@ -53,7 +53,7 @@ with Web("loading-encoded", controlled=True) as w:
 FAILURES = [
     ("veldrak.wasm.gz", 500, "Could not download veldrak.wasm.gz (500"),
     ("veldrak.js.gz", 404, "Could not download veldrak.js.gz (404"),
-    ("veldrak.wav", "broken", "Could not download veldrak.wav (the connection broke off)"),
+    ("veldrak.wav.gz", "broken", "Could not download veldrak.wav.gz (the connection broke off)"),
     ("veldrak.dat.gz", 503, "Could not download veldrak.dat.gz (503"),
 ]
 failures = 0

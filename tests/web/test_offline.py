@@ -31,7 +31,7 @@ with Web("offline") as w:
               Promise.all(names.map((n) => caches.open(n).then((c) => c.keys())))
             ).then((lists) => done(lists.flat().map((r) => new URL(r.url).pathname)), () => done([]));""")
     needed = ["/", "/index.html", "/page.js", "/audio.js", "/veldrak.js.gz", "/veldrak.wasm.gz", "/veldrak.dat.gz",
-              "/veldrak.wav", "/manifest.webmanifest", "/veldrak.png"]
+              "/veldrak.wav.gz", "/manifest.webmanifest", "/veldrak.png"]
     have = w.wait("the service worker's copy of every file", lambda: (lambda k: k if all(n in k for n in needed) else None)(kept()))
     w.log("the service worker keeps %d files" % len(set(have)))
 

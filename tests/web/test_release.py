@@ -1,8 +1,7 @@
 # The release folder and its zip: every file a static host needs, the game's
-# two files the very bytes of the native build (the datafile once unpacked),
+# two files the very bytes of the native build once unpacked,
 # and the zip the same files at its root (web-game hosts that take a zip look
 # for index.html there).
-import filecmp
 import gzip
 import os
 import re
@@ -10,7 +9,7 @@ import zipfile
 
 from webtest import DAT, DIST, WAV, Web
 
-NEEDED = ["index.html", "page.js", "sound.js", "audio.js", "veldrak.js.gz", "veldrak.wasm.gz", "veldrak.dat.gz", "veldrak.wav",
+NEEDED = ["index.html", "page.js", "sound.js", "audio.js", "veldrak.js.gz", "veldrak.wasm.gz", "veldrak.dat.gz", "veldrak.wav.gz",
           "veldrak.png", "icon-128.png", "icon-256.png", "manifest.webmanifest", "sw.js", "LICENSE.txt",
           "ALLEGRO-LICENSE.txt", "NOTICES.txt"]
 # What the notices must hold for the libraries emscripten linked in: each
@@ -32,13 +31,12 @@ with Web("release") as w:
     missing = [f for f in NEEDED if f not in have]
     if missing:
         w.fail("the release folder lacks %s" % missing)
-    if not filecmp.cmp(os.path.join(DIST, "veldrak.wav"), WAV, shallow=False):
-        w.fail("the release's veldrak.wav is not the native build's")
-    with gzip.open(os.path.join(DIST, "veldrak.dat.gz")) as packed, open(DAT, "rb") as native:
-        if packed.read() != native.read():
-            w.fail("the release's veldrak.dat.gz does not unpack to the native build's veldrak.dat")
-    if "veldrak.dat" in have:
-        w.fail("the release holds the datafile unpacked as well")
+    for name, native_path in (("veldrak.dat", DAT), ("veldrak.wav", WAV)):
+        with gzip.open(os.path.join(DIST, name + ".gz")) as packed, open(native_path, "rb") as native:
+            if packed.read() != native.read():
+                w.fail("the release's %s.gz does not unpack to the native build's %s" % (name, name))
+        if name in have:
+            w.fail("the release holds %s unpacked as well" % name)
     zips = [f for f in os.listdir(os.path.dirname(DIST)) if f.endswith("-web.zip")]
     if len(zips) != 1:
         w.fail("beside the folder there is not one zip but %s" % zips)

@@ -7,11 +7,11 @@
 "use strict";
 
 (function () {
-  // Each game file as it lies in the folder; the datafile is gzipped on disk
-  // so that a host that compresses nothing still serves a small visit.
+  // Each game file as it lies in the folder, gzipped on disk so that a host
+  // that compresses nothing still serves a small visit.
   const GAME_FILES = [
     { name: "veldrak.dat", path: "veldrak.dat.gz", gzip: true },
-    { name: "veldrak.wav", path: "veldrak.wav", gzip: false },
+    { name: "veldrak.wav", path: "veldrak.wav.gz", gzip: true },
   ];
   // The program's two parts, gzipped on disk for the same reason.
   const PROGRAM_JS = { name: "veldrak.js", path: "veldrak.js.gz", gzip: true };
@@ -359,9 +359,9 @@
     return new Error(`Could not download ${path} (${why}). Please reload the page to try again.`);
   }
 
-  // A file's bytes, read as they come for the bar; null for a game file the
-  // host does not have (the game then says in its own words which is missing).
-  async function download(path, optional) {
+  // A file's answer, or null for a game file the host does not have (the game
+  // then says in its own words which is missing).
+  async function answer(path, optional) {
     expected[path] = sizes[path] || 0;
     let response;
     try {
@@ -376,48 +376,123 @@
     }
     if (!response.ok) throw failed(path, `${response.status} ${response.statusText}`.trim());
     if (!expected[path]) expected[path] = Number(response.headers.get("Content-Length")) || 0;
-    const parts = [];
-    let length = 0;
-    try {
-      const reader = response.body.getReader();
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        parts.push(value);
-        length += value.length;
-        progress(path, length);
-      }
-    } catch (e) {
-      throw failed(path, "the connection broke off");
-    }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) {
-      bytes.set(part, at);
-      at += part.length;
-    }
-    return bytes;
+    return response;
   }
 
-  async function gunzip(bytes, file) {
+  // The bytes of an answer as they come, counted for the bar. A network
+  // failure is marked on `trouble`, to be told from bytes that do not unpack.
+  function counted(response, path, trouble) {
+    const reader = response.body.getReader();
+    let length = 0;
+    return new ReadableStream({
+      async pull(controller) {
+        let part;
+        try {
+          part = await reader.read();
+        } catch (e) {
+          trouble.broke = true;
+          throw e;
+        }
+        if (part.done) {
+          controller.close();
+          return;
+        }
+        length += part.value.length;
+        progress(path, length);
+        controller.enqueue(part.value);
+      },
+      cancel: (why) => reader.cancel(why),
+    });
+  }
+
+  // The stream unpacked as it comes, unless it comes without its gzip header:
+  // a host that labels .gz files Content-Encoding: gzip has the browser unpack
+  // it already, and there is nothing left to unpack.
+  async function gunzipped(stream) {
+    const reader = stream.getReader();
+    const head = [];
+    let length = 0, done = false;
+    while (length < 2 && !done) {
+      const part = await reader.read();
+      done = part.done;
+      if (!done) {
+        head.push(part.value);
+        length += part.value.length;
+      }
+    }
+    const first = head.length === 1 ? head[0] : new Uint8Array(head.flatMap((b) => Array.from(b)));
+    const again = new ReadableStream({
+      start(controller) {
+        if (first.length) controller.enqueue(first);
+        if (done) controller.close();
+      },
+      async pull(controller) {
+        const part = await reader.read();
+        if (part.done) controller.close();
+        else controller.enqueue(part.value);
+      },
+      cancel: (why) => reader.cancel(why),
+    });
+    const packed = first.length >= 2 && first[0] === 0x1f && first[1] === 0x8b;
+    return packed ? again.pipeThrough(new DecompressionStream("gzip")) : again;
+  }
+
+  // A file of the folder as a stream of the bytes the program takes, unpacked
+  // while it downloads; null for a game file (optional) the host does not have.
+  // `trouble` tells what went wrong when reading it fails.
+  async function unpacking(file, optional, trouble) {
+    const response = await answer(file.path, optional);
+    if (response === null) return null;
+    const stream = counted(response, file.path, trouble);
+    if (!file.gzip) return stream;
     try {
-      const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+      return await gunzipped(stream);
+    } catch (e) {
+      throw readFault(file, trouble);
+    }
+  }
+
+  function damaged(file) {
+    return new Error(`${file.name} is damaged: ${file.path} does not unpack. Please reload the page; ` +
+      "if it stays so, the copy on this site is broken.");
+  }
+
+  // Why reading a file failed, in the player's words.
+  function readFault(file, trouble) {
+    return trouble.broke ? failed(file.path, "the connection broke off") : damaged(file);
+  }
+
+  // A file's bytes, whole.
+  async function unpacked(file, optional) {
+    const trouble = {};
+    const stream = await unpacking(file, optional, trouble);
+    if (stream === null) return null;
+    try {
       return new Uint8Array(await new Response(stream).arrayBuffer());
     } catch (e) {
-      throw new Error(`${file.name} is damaged: ${file.path} does not unpack. Please reload the page; ` +
-        "if it stays so, the copy on this site is broken.");
+      throw readFault(file, trouble);
     }
   }
 
-  // A file of the folder as the program takes it; null for a game file
-  // (optional) that the host does not have.
-  async function unpacked(file, optional) {
-    const bytes = await download(file.path, optional);
-    if (bytes === null) return null;
-    // A host that labels .gz files Content-Encoding: gzip has the browser
-    // unpack it already: no gzip header, nothing left to unpack.
-    const packed = bytes.length >= 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
-    return file.gzip && packed ? gunzip(bytes, file) : bytes;
+  // The program compiled while it downloads and unpacks.
+  async function compiled() {
+    const trouble = {};
+    const stream = await unpacking(PROGRAM_WASM, false, trouble);
+    try {
+      if (WebAssembly.compileStreaming) {
+        return await WebAssembly.compileStreaming(
+          new Response(stream, { headers: { "Content-Type": "application/wasm" } }));
+      }
+      return await WebAssembly.compile(await new Response(stream).arrayBuffer());
+    } catch (e) {
+      if (e instanceof WebAssembly.CompileError) throw wasmDamaged(e);
+      throw readFault(PROGRAM_WASM, trouble);
+    }
+  }
+
+  function wasmDamaged(e) {
+    return new Error(`veldrak.wasm is damaged (${e.message}). Please reload the page; ` +
+      "if it stays so, the copy on this site is broken.");
   }
 
   function whenFaulted(e) {
@@ -452,10 +527,10 @@
       return;
     }
     for (const f of [PROGRAM_JS, PROGRAM_WASM, ...GAME_FILES]) expected[f.path] = sizes[f.path] || 0;
-    const wasm = unpacked(PROGRAM_WASM, false);
+    const program = compiled();
     const files = Promise.all(GAME_FILES.map((f) => unpacked(f, true)));
     // Every failure shows at once, whichever download it was.
-    wasm.catch(whenFaulted);
+    program.catch(whenFaulted);
     files.catch(whenFaulted);
 
     window.Module = {
@@ -471,13 +546,9 @@
         }, () => {});
       }, soundReady],
       instantiateWasm(imports, receive) {
-        wasm.then((bytes) => WebAssembly.instantiate(bytes, imports)).then(
-          (result) => { if (!faulted) receive(result.instance, result.module); },
-          (e) => {
-            if (!(e instanceof WebAssembly.CompileError || e instanceof WebAssembly.LinkError)) return;
-            whenFaulted(new Error(`veldrak.wasm is damaged (${e.message}). Please reload the page; ` +
-              "if it stays so, the copy on this site is broken."));
-          });
+        program.then((module) => WebAssembly.instantiate(module, imports)).then(
+          (instance) => { if (!faulted) receive(instance, null); },
+          (e) => { if (e instanceof WebAssembly.LinkError) whenFaulted(wasmDamaged(e)); });
         return {};
       },
       print: (text) => console.log(text),

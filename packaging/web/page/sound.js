@@ -24,6 +24,10 @@
   const REFUSED = "The browser did not let the page play sound: the game goes on in silence.";
 
   const Context = window.AudioContext || window.webkitAudioContext;
+  // The worklet's script, kept as text until the first press: making its
+  // address asks the browser's own process, which costs several milliseconds
+  // while the page loads.
+  let workletText = null;
   let workletUrl = null;
   let wanted = null;              // { rate, chunkFrames } once the driver opened
   let audio = null;               // { context, node, rate, chunkFrames, gaps, gapFrom }
@@ -41,7 +45,7 @@
       if (!response.ok) throw new Error(`${WORKLET}: ${response.status} ${response.statusText}`);
       return response.text();
     }).then((text) => {
-      workletUrl = URL.createObjectURL(new Blob([text], { type: "text/javascript" }));
+      workletText = text;
     }).catch((e) => {
       console.error("veldrak: the sound's worklet did not load:", e);
     }).finally(() => clearTimeout(timer));
@@ -90,6 +94,7 @@
     audio = { context, node: null, rate: wanted.rate, chunkFrames: wanted.chunkFrames, gaps: [], gapFrom: -1 };
     const mine = audio;
     context.resume().catch(showRefused);
+    if (!workletUrl) workletUrl = URL.createObjectURL(new Blob([workletText], { type: "text/javascript" }));
     context.audioWorklet.addModule(workletUrl).then(() => {
       if (audio !== mine) return;
       const node = new AudioWorkletNode(context, "veldrak-output", {
@@ -130,7 +135,7 @@
     ready: fetchWorklet(),
     // The driver's: whether the sound can start at all.
     open(rate, chunkFrames) {
-      if (!Context || !window.AudioWorkletNode || !workletUrl) return false;
+      if (!Context || !window.AudioWorkletNode || workletText === null) return false;
       wanted = { rate, chunkFrames };
       if (pressed || (navigator.userActivation && navigator.userActivation.hasBeenActive)) start();
       return true;
