@@ -24,6 +24,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -195,6 +196,21 @@ def cold(gzipping, throttled=False):
         return result
 
 
+# The browser's own floor for a first paint: a page of one heading, the
+# game page's colours, nothing else.
+BARE = ('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Veldrak</title></head>'
+        '<body style="background:#000;color:#ddd"><h1>Veldrak</h1></body></html>')
+
+
+def bare_paint():
+    with tempfile.TemporaryDirectory(prefix="veldrak-bench-bare.") as folder:
+        with open(os.path.join(folder, "index.html"), "w") as f:
+            f.write(BARE)
+        with Bench("bench-bare", folder=folder) as w:
+            w.open()
+            return w.wait("the first paint", w.first_paint)
+
+
 def presses(n):
     found = {"mouse": [], "touch": [], "period": None}
     with Bench("bench-play") as w:
@@ -276,6 +292,7 @@ def main():
     plain = [cold(False) for _ in range(args.runs)]
     zipped = [cold(True) for _ in range(args.runs)]
     slow = [cold(False, throttled=True) for _ in range(args.runs)]
+    bare = [bare_paint() for _ in range(args.runs)]
     play = presses(args.runs)
     nat = {} if args.no_native else native(args.runs)
     kb = lambda rs: "%.0f kB" % (median([r["bytes"] for r in rs]) / 1000)
@@ -283,6 +300,7 @@ def main():
         ("cold first visit, bytes: the folder as it lies", kb(plain), "<= 600 kB"),
         ("cold first visit, bytes: a host gzipping text and wasm", kb(zipped), "<= 300 kB"),
         ("first paint, cold, ms", spread([r["paint"] for r in plain]), "<= 100"),
+        ("first paint of a bare page (one heading), ms", spread(bare), "the browser's floor"),
         ("first game frame, cold, ms", spread([r["first"] for r in plain]), ""),
         ("first game frame, warm, ms", spread([r["warm"] for r in plain]),
          "native %s" % (nat.get("startup", "n/a"))),
