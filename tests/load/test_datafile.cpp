@@ -226,7 +226,8 @@ TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
 }
 
 // What opening a file says in a child whose allocations fail from the from-th
-// on: "loaded", or the fault's number and its phrase.
+// on: "loaded", or the fault's number and its phrase, and the heap bytes a
+// failed open left taken.
 std::string SaidWithMemoryGoneFrom(long from, Kind kind, const std::string &path) {
   int out[2];
   if (pipe(out) != 0) return "no pipe";
@@ -243,7 +244,9 @@ std::string SaidWithMemoryGoneFrom(long from, Kind kind, const std::string &path
     FileFault fault = kind == DatafileKind ? OpenDatafile(path.c_str(), &dat, why, sizeof why)
                                            : OpenWave(path.c_str(), &sample, why, sizeof why);
     alloc_counter::Stop();
+    long left = alloc_counter::held;
     std::string said = fault == FileOk ? "loaded" : std::to_string(fault) + ": " + why;
+    if (fault != FileOk && left != 0) said += ", keeping " + std::to_string(left) + " bytes";
     _exit(write(out[1], said.data(), said.size()) == (ssize_t)said.size() ? 0 : 1);
   }
   close(out[1]);
@@ -260,7 +263,7 @@ std::string SaidWithMemoryGoneFrom(long from, Kind kind, const std::string &path
 
 // Memory that runs out at each allocation of an open in turn, from the first
 // to the last: the phrase says which step it stopped, reading, checking or
-// loading, and each step meets it somewhere.
+// loading, each step meets it somewhere, and what it had made is given back.
 TEST_F(DatafileCheck, RunningOutOfMemorySaysWhichStep) {
 #ifdef VELDRAK_ASAN
   GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";
