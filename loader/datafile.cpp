@@ -391,8 +391,8 @@ bool DatafileWalk::Bitmap(Stream &s) {
   return Skip(s, size - 6);
 }
 
-// Rows of pixels read at once: a few of the game's widest, and within the
-// cache while they are turned into pixels.
+// Stored pixels read at once, whole rows of them: some twenty of the game's
+// widest rows, still in the cache while they are made into pixels.
 const long PixelBlock = 1 << 16;
 
 // Turns count stored pixels at from into the bitmap's own at to, as the
