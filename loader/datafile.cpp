@@ -15,7 +15,6 @@
 #include "blockstream.h"
 #include "chunkstream.h"
 #include "lzssstream.h"
-#include "streamfile.h"
 
 namespace {
 
@@ -184,20 +183,13 @@ bool DatafileWalk::Fits(Stream &s, long n, const char *what) {
               Owner(depth_ - 1), left);
 }
 
-// The library's loader of bitmap objects, found as load_datafile finds it.
-typedef void *(*ObjectLoader)(PACKFILE *f, long size);
-ObjectLoader BitmapLoader() {
-  for (int i = 0; i < MAX_DATAFILE_TYPES; i++)
-    if (_datafile_type[i].type == DAT_BITMAP) return _datafile_type[i].load;
-  return NULL;
-}
-
 // Below, each part of the walk is followed by its assembly: the datafile put
 // together from bytes the walk has passed, read in the same order.
 // load_datafile itself cannot take bytes from memory, and its own failure path
 // frees a block twice when memory runs out; so the levels are put together
-// here, with every allocation's failure handled, and only the bitmaps go to
-// the library's loader. Each object is made straight from its stream,
+// here, with every allocation's failure handled. Bitmaps are made as the
+// library's loader makes them, but their pixels read in blocks, where it
+// takes them a byte at a time. Each object is made straight from its stream,
 // compressed ones unpacked as they are read, with no copy between.
 
 int32_t Next32(Stream &s) {
@@ -218,7 +210,7 @@ void Pass(Stream &s, long n) {
 DATAFILE *LoadLevel(Stream &s);
 void *LoadObject(Stream &s, int32_t type, long *kept);
 void *LoadContent(int32_t type, Stream &s, long size);
-void *LoadBitmap(Stream &s, long size);
+void *LoadBitmap(Stream &s);
 
 bool DatafileWalk::Datafile(Stream &s, int depth) {
   int32_t count;
@@ -369,7 +361,7 @@ bool DatafileWalk::Content(Stream &s, int depth, int32_t type) {
 
 void *LoadContent(int32_t type, Stream &s, long size) {
   if (type == DAT_FILE) return LoadLevel(s);
-  if (type == DAT_BITMAP) return LoadBitmap(s, size);
+  if (type == DAT_BITMAP) return LoadBitmap(s);
   // Anything else the library keeps as its plain bytes.
   void *copy = malloc(size > 0 ? size : 1);
   if (copy && size > 0) s.Read(static_cast<unsigned char *>(copy), size);
@@ -399,11 +391,80 @@ bool DatafileWalk::Bitmap(Stream &s) {
   return Skip(s, size - 6);
 }
 
-void *LoadBitmap(Stream &s, long size) {
-  ObjectLoader load = BitmapLoader();
-  StreamFile f(s);
-  if (!load || !f.Get()) return NULL;
-  return load(f.Get(), size);
+// Stored pixels read at once, whole rows of them: some twenty of the game's
+// widest rows, still in the cache while they are made into pixels.
+const long PixelBlock = 1 << 16;
+
+// Turns count stored pixels at from into the bitmap's own at to, as the
+// library's read_bitmap makes each one. to is at or before from, and a pixel
+// is written only once all it overwrites has been read.
+void MakePixels(const unsigned char *from, unsigned char *to, long count, int bits, bool alpha) {
+  switch (bits) {
+    case 15:
+    case 16:
+      // Stored as 16 bits, low byte first, whichever the depth.
+      for (long i = 0; i < count; i++, from += 2) {
+        int c = from[0] | from[1] << 8;
+        int r = _rgb_scale_5[(c >> 11) & 0x1F];
+        int g = _rgb_scale_6[(c >> 5) & 0x3F];
+        int b = _rgb_scale_5[c & 0x1F];
+        reinterpret_cast<uint16_t *>(to)[i] =
+            (uint16_t)(bits == 15 ? makecol15(r, g, b) : makecol16(r, g, b));
+      }
+      break;
+    case 24:
+      for (long i = 0; i < count; i++, from += 3, to += 3) {
+        int c = makecol24(from[0], from[1], from[2]);
+        WRITE3BYTES(to, c);
+      }
+      break;
+    case 32:
+      for (long i = 0; i < count; i++, from += alpha ? 4 : 3)
+        reinterpret_cast<uint32_t *>(to)[i] =
+            (uint32_t)makeacol32(from[0], from[1], from[2], alpha ? from[3] : 0);
+      break;
+  }
+}
+
+// The library's read_bitmap, which load_datafile calls for a bitmap object:
+// made at its stored depth, then blitted to the depth the colour conversion
+// asks for. The check has passed only depths of 8 bits and more, and alpha
+// only at 32. A memory bitmap's rows follow one another from its dat, as the
+// library's own 8-bit read relies on, so a block of rows is read in one go;
+// a 32-bit pixel is stored in 3 bytes and kept in 4, so those are read into
+// the block's end and spread forward.
+void *LoadBitmap(Stream &s) {
+  unsigned char head[6] = {0, 0, 0, 0, 0, 0};
+  s.Read(head, 6);
+  int bits = (int16_t)(head[0] << 8 | head[1]);
+  int w = head[2] << 8 | head[3];
+  int h = head[4] << 8 | head[5];
+  int stored = StoredBytesPerPixel(bits);
+  bool alpha = bits < 0;
+  if (alpha) bits = -bits;
+  int kept = (bits + 7) / 8;
+  int depth = _color_load_depth(bits, alpha);
+
+  BITMAP *bmp = create_bitmap_ex(bits, w, h);
+  if (!bmp) return NULL;
+  int rows = (int)(PixelBlock / ((long)w * stored));
+  if (rows < 1) rows = 1;
+  for (int y = 0; y < h; y += rows) {
+    long count = (long)w * (rows < h - y ? rows : h - y);
+    unsigned char *to = bmp->line[y];
+    unsigned char *from = to + count * (kept - stored);
+    s.Read(from, count * stored);
+    MakePixels(from, to, count, bits, alpha);
+  }
+
+  if (depth != bits) {
+    BITMAP *read = bmp;
+    bmp = create_bitmap_ex(depth, w, h);
+    if (bmp) blit(read, bmp, 0, 0, 0, 0, w, h);
+    // The library leaks the first when the second cannot be made.
+    destroy_bitmap(read);
+  }
+  return bmp;
 }
 
 }  // namespace

@@ -14,9 +14,10 @@
 // the bytes it unpacks: it throws std::bad_alloc when memory runs out.
 int CheckDatafile(Blocks &bytes, char *why, size_t size);
 
-// The library's own loader of bitmaps on bytes that passed the check, the rest
-// put together as load_datafile does. Gives back each block of plain once it
-// is used, and all of it at the end. NULL only when memory runs out.
+// The datafile put together from bytes that passed the check as load_datafile
+// does, its bitmaps as the library's bitmap loader makes them. Gives back each
+// block of plain once it is used, and all of it at the end. NULL only when
+// memory runs out.
 DATAFILE *LoadCheckedDatafile(Blocks &plain);
 
 #endif

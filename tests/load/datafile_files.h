@@ -48,6 +48,10 @@ std::string Contents(int count, const std::string &objects) { return Be32(count)
 
 std::string Unpacked(const std::string &contents) { return "slh.ALL." + contents; }
 
+std::string OneBitmap(int bits, int w, int h) {
+  return Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(bits, w, h)))));
+}
+
 // The same datafile compressed as a whole, through the library.
 std::string PackedWhole(const std::string &unpacked) {
   std::string path = ScratchPath("whole.bin");

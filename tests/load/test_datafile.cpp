@@ -129,12 +129,30 @@ TEST_F(DatafileCheck, NamesWhatIsWrong) {
   ExpectRefusedSaying(cases, DatafileKind);
 }
 
+// The colour depth and conversion a bitmap is loaded under, for one case;
+// then the game's own again.
+class ColourSettings {
+ public:
+  ColourSettings(int depth, int conversion) {
+    set_color_depth(depth);
+    set_color_conversion(conversion);
+  }
+  ~ColourSettings() {
+    set_color_depth(32);
+    set_color_conversion(COLORCONV_TOTAL);
+  }
+};
+
 // The game's load beside the library's own load_datafile, object by object,
-// on valid files of every form; in the test process, so the sanitizers see it.
+// on valid files of every form, each bitmap depth under the colour depths and
+// conversions the library loads it by; in the test process, so the sanitizers
+// see it.
 TEST_F(DatafileCheck, LoadsAsTheLibraryLoads) {
   struct Case {
     const char *name;
     std::string bytes;
+    int depth = 32;
+    int conversion = COLORCONV_TOTAL;
   } cases[] = {
       {"veldrak.dat", RealDatafile()},
       {"sampler", Sampler()},
@@ -148,9 +166,39 @@ TEST_F(DatafileCheck, LoadsAsTheLibraryLoads) {
       {"empty properties",
        Unpacked(Contents(1, Object(DAT_BITMAP, Chunk(BitmapContent(8, 2, 2)),
                                    Property("NAME", "") + Property("ORIG", ""))))},
+      // Each stored depth at the game's: up to 24 bits converted to 32.
+      {"an 8-bit bitmap", OneBitmap(8, 7, 5)},
+      {"a 15-bit bitmap", OneBitmap(15, 7, 5)},
+      {"a 16-bit bitmap", OneBitmap(16, 7, 5)},
+      {"a 24-bit bitmap", OneBitmap(24, 7, 5)},
+      {"a 32-bit bitmap", OneBitmap(32, 7, 5)},
+      {"a 32-bit bitmap with alpha", OneBitmap(-32, 7, 5)},
+      // Pixels read in several blocks of rows, the last one short.
+      {"a 32-bit bitmap of several blocks", OneBitmap(32, 200, 300)},
+      {"a 32-bit bitmap with alpha of several blocks", OneBitmap(-32, 200, 300)},
+      {"a 16-bit bitmap of several blocks", OneBitmap(16, 200, 300)},
+      {"a compressed 24-bit bitmap of several blocks",
+       Unpacked(Contents(1, Object(DAT_BITMAP, CompressedChunk(BitmapContent(24, 200, 300)))))},
+      // No conversion: each kept at its stored depth.
+      {"an 8-bit bitmap, not converted", OneBitmap(8, 7, 5), 32, COLORCONV_NONE},
+      {"a 15-bit bitmap, not converted", OneBitmap(15, 7, 5), 32, COLORCONV_NONE},
+      {"a 16-bit bitmap, not converted", OneBitmap(16, 7, 5), 32, COLORCONV_NONE},
+      {"a 24-bit bitmap, not converted", OneBitmap(24, 7, 5), 32, COLORCONV_NONE},
+      // Other depths: converted down, alpha with them unless it is kept.
+      {"a 32-bit bitmap at 16 bits", OneBitmap(32, 7, 5), 16},
+      {"a 32-bit bitmap with alpha at 16 bits", OneBitmap(-32, 7, 5), 16},
+      {"a 32-bit bitmap with alpha at 16 bits, alpha kept", OneBitmap(-32, 7, 5), 16,
+       COLORCONV_KEEP_ALPHA},
+      {"a 32-bit bitmap with alpha at 24 bits", OneBitmap(-32, 7, 5), 24},
+      {"a 15-bit bitmap at 16 bits", OneBitmap(15, 7, 5), 16},
+      {"a 16-bit bitmap at 15 bits", OneBitmap(16, 7, 5), 15},
+      {"a 16-bit bitmap at 16 bits", OneBitmap(16, 7, 5), 16},
+      {"a 24-bit bitmap at 8 bits", OneBitmap(24, 7, 5), 8},
+      {"the sampler at 16 bits", Sampler(), 16},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    ColourSettings colours(c.depth, c.conversion);
     std::string path = Write("same.dat", c.bytes);
     DATAFILE *ours = NULL;
     char why[256] = "";
@@ -178,7 +226,8 @@ TEST_F(DatafileCheck, AcceptsNoWhereToSayWhy) {
 }
 
 // What opening a file says in a child whose allocations fail from the from-th
-// on: "loaded", or the fault's number and its phrase.
+// on: "loaded", or the fault's number and its phrase, and the heap bytes a
+// failed open left taken.
 std::string SaidWithMemoryGoneFrom(long from, Kind kind, const std::string &path) {
   int out[2];
   if (pipe(out) != 0) return "no pipe";
@@ -195,7 +244,9 @@ std::string SaidWithMemoryGoneFrom(long from, Kind kind, const std::string &path
     FileFault fault = kind == DatafileKind ? OpenDatafile(path.c_str(), &dat, why, sizeof why)
                                            : OpenWave(path.c_str(), &sample, why, sizeof why);
     alloc_counter::Stop();
+    long left = alloc_counter::held;
     std::string said = fault == FileOk ? "loaded" : std::to_string(fault) + ": " + why;
+    if (fault != FileOk && left != 0) said += ", keeping " + std::to_string(left) + " bytes";
     _exit(write(out[1], said.data(), said.size()) == (ssize_t)said.size() ? 0 : 1);
   }
   close(out[1]);
@@ -212,7 +263,7 @@ std::string SaidWithMemoryGoneFrom(long from, Kind kind, const std::string &path
 
 // Memory that runs out at each allocation of an open in turn, from the first
 // to the last: the phrase says which step it stopped, reading, checking or
-// loading, and each step meets it somewhere.
+// loading, each step meets it somewhere, and what it had made is given back.
 TEST_F(DatafileCheck, RunningOutOfMemorySaysWhichStep) {
 #ifdef VELDRAK_ASAN
   GTEST_SKIP() << "the sanitizer's allocator cannot be made to refuse";

@@ -2,7 +2,8 @@
 #define VELDRAK_TESTS_ALLOC_COUNTER_H
 
 // Counts every heap allocation and free made while a CountedRegion is open,
-// the library's included, and tells how many heap bytes are in use.
+// the library's included, and tells how many heap bytes are in use and how
+// many the region has taken and not given back.
 //
 // The plain build replaces malloc and its relatives in the program itself, so
 // liballeg's calls land here too, and forwards them to glibc's own entry points.
@@ -46,6 +47,10 @@ inline std::atomic<long> elsewhere(0);
 // as they do once memory has run out. The plain build only: the sanitizer's
 // hooks can watch allocations but not refuse them.
 inline std::atomic<long> failFrom(0);
+// Usable bytes of the blocks the region's thread took, less those of the
+// blocks it gave back: what it still holds, where the heap's own total counts
+// the blocks its per-thread caches keep as in use. The plain build only.
+inline std::atomic<long> held(0);
 // Initial-exec TLS of the program itself: readable from inside malloc.
 inline thread_local bool onRegionThread = false;
 
@@ -71,10 +76,13 @@ inline void NoteFree() {
     frees.fetch_add(1, std::memory_order_relaxed);
 }
 
+inline bool Holding() { return counting.load(std::memory_order_relaxed) && onRegionThread; }
+
 // The counts start from 0 at each Start and keep their values after Stop.
 inline void Start() {
   allocations = 0;
   frees = 0;
+  held = 0;
   elsewhere = 0;
   onRegionThread = true;
   counting = 1;
@@ -136,45 +144,56 @@ static void *Refused() {
   return nullptr;
 }
 
+// A block taken (sign 1) or given back (-1) by the region's thread.
+static void *Held(void *p, long sign) {
+  if (p && alloc_counter::Holding())
+    alloc_counter::held.fetch_add(sign * (long)malloc_usable_size(p), std::memory_order_relaxed);
+  return p;
+}
+
 void *malloc(size_t size) noexcept {
   if (alloc_counter::NoteAllocation()) return Refused();
-  return __libc_malloc(size);
+  return Held(__libc_malloc(size), 1);
 }
 void *calloc(size_t count, size_t size) noexcept {
   if (alloc_counter::NoteAllocation()) return Refused();
-  return __libc_calloc(count, size);
+  return Held(__libc_calloc(count, size), 1);
 }
 void *realloc(void *p, size_t size) noexcept {
   if (alloc_counter::NoteAllocation()) return Refused();
-  return __libc_realloc(p, size);
+  long before = p && alloc_counter::Holding() ? (long)malloc_usable_size(p) : 0;
+  void *q = __libc_realloc(p, size);
+  // p is given back when it moves, and when size is 0; else it stays.
+  if (q || size == 0) alloc_counter::held.fetch_sub(before, std::memory_order_relaxed);
+  return Held(q, 1);
 }
 void free(void *p) noexcept {
   if (p) alloc_counter::NoteFree();
-  __libc_free(p);
+  __libc_free(Held(p, -1));
 }
 void *memalign(size_t alignment, size_t size) noexcept {
   if (alloc_counter::NoteAllocation()) return Refused();
-  return __libc_memalign(alignment, size);
+  return Held(__libc_memalign(alignment, size), 1);
 }
 void *aligned_alloc(size_t alignment, size_t size) noexcept {
   if (alloc_counter::NoteAllocation()) return Refused();
-  return __libc_memalign(alignment, size);
+  return Held(__libc_memalign(alignment, size), 1);
 }
 int posix_memalign(void **out, size_t alignment, size_t size) noexcept {
   if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
   if (alloc_counter::NoteAllocation()) return ENOMEM;
   void *p = __libc_memalign(alignment, size);
   if (!p) return ENOMEM;
-  *out = p;
+  *out = Held(p, 1);
   return 0;
 }
 void *valloc(size_t size) noexcept {
   if (alloc_counter::NoteAllocation()) return Refused();
-  return __libc_valloc(size);
+  return Held(__libc_valloc(size), 1);
 }
 void *pvalloc(size_t size) noexcept {
   if (alloc_counter::NoteAllocation()) return Refused();
-  return __libc_pvalloc(size);
+  return Held(__libc_pvalloc(size), 1);
 }
 }
 
