@@ -1,7 +1,8 @@
 # Installable and offline: the page has a web app manifest with the game's
 # name and icons and a service worker; once the page has loaded and the
 # worker has kept its copy, the server is stopped and the page reloaded, and
-# the game still starts: the main menu as the native picture, and Start.
+# the game still starts: the main menu as the native picture, and Start. The
+# licence texts stay out of the copy, and come from the host while it is there.
 import json
 import urllib.request
 
@@ -34,6 +35,20 @@ with Web("offline") as w:
               "/veldrak.wav.gz", "/manifest.webmanifest", "/veldrak.png"]
     have = w.wait("the service worker's copy of every file", lambda: (lambda k: k if all(n in k for n in needed) else None)(kept()))
     w.log("the service worker keeps %d files" % len(set(have)))
+    # The licence texts are the host's, not the copy's: a page the worker
+    # answers still gets them from the host.
+    kept_texts = [n for n in have if n.endswith(".txt")]
+    if kept_texts:
+        w.fail("the worker's copy holds the licence texts %s" % kept_texts)
+    w.driver.refresh()
+    w.wait_shows("mainmenu")
+    shown = w.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        const through = !!navigator.serviceWorker.controller;
+        fetch("LICENSE.txt").then((r) => r.text()).then((t) => done([through, t]), (e) => done([through, String(e)]));""")
+    if not shown[0] or "The Veldrak developers" not in shown[1]:
+        w.fail("LICENSE.txt through the worker (the page under it: %s): %r" % (shown[0], shown[1][:200]))
+    w.log("the licence texts are not in the copy, and come from the host through the worker")
 
     w.server.stop()
     w.log("the server is stopped")
