@@ -1,9 +1,9 @@
 /* The web platform's timer driver. The library's timers (install_int) run
  * from a page interval that hands the time passed to _handle_timer_tick. The
  * rest really rests: the program's one thread gives the page back to the
- * browser through web_sleep (ASYNCIFY, js/library.js), so the page draws, takes its
- * events and plays sound meanwhile; rest_callback calls its callback before
- * each short sleep and after the last, all through the rest. */
+ * browser through web_sleep (ASYNCIFY, js/library.js), so the page draws,
+ * takes its events and plays sound meanwhile; rest_callback calls its
+ * callback before each short sleep and after the last, all through the rest. */
 #include <math.h>
 
 #include <emscripten.h>
