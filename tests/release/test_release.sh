@@ -37,7 +37,7 @@ expect "the man page's title line" ".TH VELDRAK 6 \"$day\" \"Veldrak $version\" 
   "$(head -n 1 "$build/packaging/veldrak.6")"
 
 # The Windows build's own code writes its texts here, from the same version.
-cmake -DPROJECT_VERSION="$version" -DOUT="$work" -P "$src/packaging/windows/version.cmake"
+cmake -DPROJECT_VERSION="$version" -DOUT="$work" -P "$src/platform/windows/version.cmake"
 four=$(echo "$version.0.0.0" | cut -d. -f1-4)
 for line in "FILEVERSION $(echo "$four" | tr . ,)" "PRODUCTVERSION $(echo "$four" | tr . ,)" \
   "VALUE \"FileVersion\", \"$four\"" "VALUE \"ProductVersion\", \"$four\""; do

@@ -1,5 +1,5 @@
 # The build's check that every function that can reach the rest's sleep is
-# instrumented for ASYNCIFY (packaging/web/tools/sleepers.py): on small
+# instrumented for ASYNCIFY (platform/web/tools/sleepers.py): on small
 # programs, one fault each, and on the real program with one function's
 # instrumentation taken out. No browser: it reads wasm-dis's text.
 import contextlib
@@ -11,7 +11,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOL = os.path.join(HERE, "..", "..", "packaging", "web", "tools", "sleepers.py")
+TOOL = os.path.join(HERE, "..", "..", "platform", "web", "tools", "sleepers.py")
 sys.path.insert(0, os.path.dirname(TOOL))
 import sleepers  # noqa: E402
 

@@ -137,7 +137,7 @@ echo "exe: $(basename "$ZIP") holds veldrak/ with the same six files"
 # Reproducible: the folder first, its files in name order, every entry dated
 # the release's one date, fixed modes, no extra fields (which would carry the
 # build's access and change times).
-EPOCH=$(cat "$WINBUILD/packaging/windows/zip-epoch")
+EPOCH=$(cat "$WINBUILD/platform/windows/zip-epoch")
 if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
   [ "$EPOCH" = "$SOURCE_DATE_EPOCH" ] || fail "the zip is dated $EPOCH, not SOURCE_DATE_EPOCH ($SOURCE_DATE_EPOCH)"
 elif commit=$(git -C "$ROOT" log -1 --format=%ct 2>/dev/null); then

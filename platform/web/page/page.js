@@ -3,7 +3,7 @@
 // screen on the canvas in whole device pixels per game pixel, turns the page's
 // pointer, touch and key events into the library's input, and shows the
 // library's messages, the end of the game and the page's own faults. The sound
-// is sound.js's. The other half of each driver is in packaging/web/src/.
+// is sound.js's. The other half of each driver is in platform/web/src/.
 "use strict";
 
 (function () {

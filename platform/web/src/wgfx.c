@@ -1,6 +1,6 @@
 /* The web platform's graphics driver: `screen` is a linear 32-bit bitmap in
  * the program's memory, which the page copies to its <canvas> at the start
- * of every rest (packaging/web/page/page.js), and the mouse pointer is the
+ * of every rest (platform/web/page/page.js), and the mouse pointer is the
  * page's own cursor, made from the sprite the program sets. */
 #include <string.h>
 

@@ -1,6 +1,6 @@
 /* The web platform's digital sound driver: the library's own software mixer
  * at 44100 Hz, 16-bit stereo, exactly as on Linux, and a Web Audio worklet
- * (packaging/web/page/audio.js) that plays it at the device's rate. The
+ * (platform/web/page/audio.js) that plays it at the device's rate. The
  * worklet asks the page for chunks when its queue runs low, and the page
  * mixes them here with web_audio_mix. Browsers let a page make its audio
  * only on a press of the player's, so the page (sound.js) fetches the

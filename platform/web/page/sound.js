@@ -1,6 +1,6 @@
 // The page's sound: the library's mixer output played through an AudioWorklet
 // (audio.js) at the device's own rate. The one object it offers,
-// window.veldrakSound, is what the sound driver (packaging/web/src/wsound.c,
+// window.veldrakSound, is what the sound driver (platform/web/src/wsound.c,
 // through js/library.js) and the page call.
 //
 // Browsers let a page make and start its audio only on a press of the

@@ -1,5 +1,5 @@
 /* The web platform's drivers, as the library's headers declare every
- * platform's (see packaging/web/src/). */
+ * platform's (see platform/web/src/). */
 #ifndef ALWEB_H
 #define ALWEB_H
 

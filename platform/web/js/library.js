@@ -1,4 +1,4 @@
-// The page's side of the web platform's drivers (packaging/web/src/web.h),
+// The page's side of the web platform's drivers (platform/web/src/web.h),
 // linked into veldrak.js with --js-library. Each call goes on to the page
 // (page/page.js), which owns the canvas, the cursor and the interval, or to
 // the page's sound (page/sound.js); this file only carries the calls across.

@@ -1,5 +1,5 @@
 /* What the web platform's driver files share among themselves: the page's
- * side of each driver (packaging/web/js/library.js) and the input latch. */
+ * side of each driver (platform/web/js/library.js) and the input latch. */
 #ifndef VELDRAK_WEB_H
 #define VELDRAK_WEB_H
 
