@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "load.h"
 #ifdef ALLEGRO_WINDOWS
@@ -55,32 +56,95 @@ const Sheet sheets[] = {{AttackSheetIndex, peasantimg, 32, 32, 3},
                         {ShockedSheetIndex, shockedimg, 32, 32, 7},
                         {BoltSheetIndex, lightningimg, 128, 270, 3}};
 
-int Fail(char *message, int size, const char *text) {
+// Copies text into message; a text cut short ends before the letter that was
+// cut, never inside it.
+void Put(char *message, int size, const char *text) {
   snprintf(message, size, "%s", text);
-  // A message cut short ends before the letter that was cut, never inside it.
   size_t n = strlen(message);
   if (text[n] != '\0') {
     while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) n--;
     message[n] = '\0';
   }
+}
+
+int Fail(char *message, int size, const char *text) {
+  Put(message, size, text);
   ReleaseAssets();
   return 0;
 }
 
 #ifdef ALLEGRO_WINDOWS
-// Two folders and the advice fit in the 600 bytes main gives a message.
+// Two folders, the program's name twice and the advice fit in the 600 bytes
+// main gives a message.
 const size_t FolderBytes = 180;
+const size_t NameBytes = 30;
+
+std::string Program() {
+  std::string name = ProgramName(NameBytes);
+  return name.empty() ? "veldrak.exe" : name;
+}
 #endif
+
+// The folder a file was read from, as the player would name it; empty when
+// the system cannot say.
+std::string FolderOf(bool inProgramFolder) {
+#ifdef ALLEGRO_WINDOWS
+  return inProgramFolder ? ProgramFolder(FolderBytes) : WorkingFolder(FolderBytes);
+#else
+  (void)inProgramFolder;
+  char folder[1024];
+  return getcwd(folder, sizeof folder) ? folder : "";
+#endif
+}
+
+// Where a file that is there lies.
+void FoundIn(bool inProgramFolder, char *text, size_t size) {
+  std::string folder = FolderOf(inProgramFolder);
+  size_t n = strlen(text);
+  if (!folder.empty()) snprintf(text + n, size - n, " The file is in %s.", folder.c_str());
+}
+
+// The first words of the message for a file that could not be had.
+void Fault(FileFault fault, const char *name, const char *why, char *text, size_t size) {
+  if (fault == FileMissing || fault == FileUnreadable)
+    snprintf(text, size, "Cannot read %s: %s.", name, why);
+  else if (fault == FileDamaged)
+    snprintf(text, size, "%s is damaged: %s.", name, why);
+  else
+    snprintf(text, size, "There is not enough memory to load %s.", name);
+}
 
 // Reads a file from the working folder and, on Windows, when it is not there,
 // from the program's: a shortcut's "Start in" or a launcher often names
-// another folder. Says whether the program's folder had the last word.
+// another folder. A copy in the working folder that cannot be read would hide
+// a good one beside the program: the game then starts with that one, and
+// note says which it passed over and why. Says whether the program's folder
+// had the last word.
 template <class Read>
-FileFault Find(const Read &read, bool &inProgramFolder) {
-  FileFault fault = read();
+FileFault Find(const char *name, const Read &read, char *why, size_t size, bool &inProgramFolder,
+               std::string &note) {
+  FileFault fault = read(why, size);
   inProgramFolder = false;
 #ifdef ALLEGRO_WINDOWS
-  if (fault == FileMissing) inProgramFolder = InProgramFolder([&] { fault = read(); });
+  if (fault == FileMissing) {
+    inProgramFolder = InProgramFolder([&] { fault = read(why, size); });
+  } else if (fault == FileUnreadable) {
+    char besideWhy[256];
+    FileFault beside = FileMissing;
+    if (InProgramFolder([&] { beside = read(besideWhy, sizeof besideWhy); }) && beside == FileOk) {
+      char text[1024];
+      Fault(fault, name, why, text, sizeof text);
+      FoundIn(false, text, sizeof text);
+      size_t n = strlen(text);
+      snprintf(text + n, sizeof text - n, " The game uses the copy in %s, the folder of %s.",
+               ProgramFolder(FolderBytes).c_str(), Program().c_str());
+      note += (note.empty() ? "" : " ") + std::string(text);
+      inProgramFolder = true;
+      fault = FileOk;
+    }
+  }
+#else
+  (void)name, (void)note;
 #endif
   return fault;
 }
@@ -91,37 +155,23 @@ void LookedIn(char *text, size_t size) {
   size_t n = strlen(text);
 #ifdef ALLEGRO_WINDOWS
   std::string working = WorkingFolder(FolderBytes), program = ProgramFolder(FolderBytes);
+  std::string exe = Program();
   if (!working.empty() && !program.empty() && !WorkingInProgramFolder())
-    snprintf(text + n, size - n,
-             " The game looked for it in %s and in %s, the folder of veldrak.exe.", working.c_str(),
-             program.c_str());
+    snprintf(text + n, size - n, " The game looked for it in %s and in %s, the folder of %s.",
+             working.c_str(), program.c_str(), exe.c_str());
   else if (!program.empty())
-    snprintf(text + n, size - n, " The game looked for it in %s, the folder of veldrak.exe.",
-             program.c_str());
+    snprintf(text + n, size - n, " The game looked for it in %s, the folder of %s.",
+             program.c_str(), exe.c_str());
   else if (!working.empty())
     snprintf(text + n, size - n, " The game looked for it in %s.", working.c_str());
   n = strlen(text);
   // Started from inside a zip, or from a folder that lost its files.
-  snprintf(text + n, size - n,
-           " Unzip the release again, so that %s and %s sit beside veldrak.exe.", datafileName,
-           waveName);
+  snprintf(text + n, size - n, " Unzip the release again, so that %s and %s sit beside %s.",
+           datafileName, waveName, exe.c_str());
 #else
-  char folder[1024];
-  if (getcwd(folder, sizeof folder))
-    snprintf(text + n, size - n, " The game looked for it in %s.", folder);
-#endif
-}
-
-// Where a damaged file lies, and on Windows what to do about it.
-void FoundIn(bool inProgramFolder, char *text, size_t size) {
-#ifdef ALLEGRO_WINDOWS
-  std::string folder = inProgramFolder ? ProgramFolder(FolderBytes) : WorkingFolder(FolderBytes);
-  size_t n = strlen(text);
-  if (!folder.empty()) snprintf(text + n, size - n, " The file is in %s.", folder.c_str());
-  n = strlen(text);
-  snprintf(text + n, size - n, " Unzip the release again to replace it.");
-#else
-  (void)inProgramFolder, (void)text, (void)size;
+  std::string folder = FolderOf(false);
+  if (!folder.empty())
+    snprintf(text + n, size - n, " The game looked for it in %s.", folder.c_str());
 #endif
 }
 
@@ -129,14 +179,16 @@ void FoundIn(bool inProgramFolder, char *text, size_t size) {
 int FileFailed(FileFault fault, const char *name, const char *why, bool inProgramFolder,
                char *message, int size) {
   char text[1536];
-  if (fault == FileMissing || fault == FileUnreadable)
-    snprintf(text, sizeof text, "Cannot read %s: %s.", name, why);
-  else if (fault == FileDamaged)
-    snprintf(text, sizeof text, "%s is damaged: %s.", name, why);
-  else
-    snprintf(text, sizeof text, "There is not enough memory to load %s.", name);
+  Fault(fault, name, why, text, sizeof text);
   if (fault == FileMissing) LookedIn(text, sizeof text);
-  if (fault == FileDamaged) FoundIn(inProgramFolder, text, sizeof text);
+  if (fault == FileUnreadable) FoundIn(inProgramFolder, text, sizeof text);
+#ifdef ALLEGRO_WINDOWS
+  if (fault == FileDamaged) {
+    FoundIn(inProgramFolder, text, sizeof text);
+    size_t n = strlen(text);
+    snprintf(text + n, sizeof text - n, " Unzip the release again to replace it.");
+  }
+#endif
   return Fail(message, size, text);
 }
 
@@ -158,11 +210,16 @@ int LoadAssets(char *message, int size) {
   char why[256];
   char text[512];
 
+  message[0] = '\0';
   bool inProgramFolder;
-  FileFault fault =
-      Find([&] { return OpenWave(waveName, &strikeSample, why, sizeof why); }, inProgramFolder);
+  std::string note;
+  FileFault fault = Find(
+      waveName, [&](char *w, size_t n) { return OpenWave(waveName, &strikeSample, w, n); }, why,
+      sizeof why, inProgramFolder, note);
   if (fault != FileOk) return FileFailed(fault, waveName, why, inProgramFolder, message, size);
-  fault = Find([&] { return OpenDatafile(datafileName, &data, why, sizeof why); }, inProgramFolder);
+  fault = Find(
+      datafileName, [&](char *w, size_t n) { return OpenDatafile(datafileName, &data, w, n); }, why,
+      sizeof why, inProgramFolder, note);
   if (fault != FileOk) return FileFailed(fault, datafileName, why, inProgramFolder, message, size);
   int count = 0;
   while (data[count].type != DAT_END) count++;
@@ -207,6 +264,7 @@ int LoadAssets(char *message, int size) {
       }
     }
   }
+  Put(message, size, note.c_str());
   return 1;
 }
 

@@ -37,7 +37,8 @@ BITMAP *GrabFrame(BITMAP *src, int w, int h, int startx, int starty, int columns
 
 // Loads both files, creates buffer and cuts the sheets. On failure writes a
 // message for the player into message, releases whatever it had loaded, and
-// returns 0.
+// returns 0. On success message holds what the player should still be told
+// (a copy of a file passed over for another), or is empty.
 int LoadAssets(char *message, int size);
 
 // The frames and buffer are ours, not the datafile's.

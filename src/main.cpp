@@ -34,6 +34,8 @@ int main() {
 
   char message[600];
   if (!LoadAssets(message, sizeof message)) return StartupFailed(message);
+  // A file passed over for a good copy elsewhere: the game starts, and says so.
+  if (message[0]) Tell(message);
   try {
     CreateObjects();
   } catch (const std::bad_alloc &) {

@@ -146,12 +146,16 @@ void RunOuterLoop() {
   }
 }
 
-int StartupFailed(const char *message, const char *detail) {
+void Tell(const char *message, const char *detail) {
   const char *sep = detail && detail[0] ? "\n" : "";
   if (!detail) detail = "";
   // Also for a terminal or a launcher's log: the library's message box falls
   // back to standard output, and without a running library there is no box.
   fprintf(stderr, "%s%s%s\n", message, sep, detail);
   if (system_driver) allegro_message("%s%s%s", message, sep, detail);
+}
+
+int StartupFailed(const char *message, const char *detail) {
+  Tell(message, detail);
   return 1;
 }

@@ -60,8 +60,11 @@ void MenuFrame();
 void PlayFrame();
 void RunOuterLoop();
 
-// Reports a start-up failure on standard error and, once the library runs, in
-// its message box, and gives the exit status for it.
+// Tells the player something on standard error and, once the library runs, in
+// its message box, which waits to be answered.
+void Tell(const char *message, const char *detail = nullptr);
+
+// Reports a start-up failure as Tell does, and gives the exit status for it.
 int StartupFailed(const char *message, const char *detail = nullptr);
 
 #endif

@@ -20,7 +20,8 @@ std::wstring Working() {
   return L"";
 }
 
-std::wstring Program() {
+// The program's whole name, as it was started (a renamed copy by its new name).
+std::wstring ProgramPath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     DWORD got = GetModuleFileNameW(NULL, &path[0], (DWORD)path.size());
@@ -33,6 +34,11 @@ std::wstring Program() {
     if (path.size() >= 32768) return L"";
     path.resize(path.size() * 2);
   }
+  return path;
+}
+
+std::wstring Program() {
+  std::wstring path = ProgramPath();
   size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return L"";
   // A drive's root keeps its backslash, as the working folder's name does.
@@ -68,6 +74,12 @@ std::string Named(const std::wstring &folder, size_t most) {
 std::string WorkingFolder(size_t most) { return Named(Working(), most); }
 
 std::string ProgramFolder(size_t most) { return Named(Program(), most); }
+
+std::string ProgramName(size_t most) {
+  std::wstring path = ProgramPath();
+  size_t slash = path.find_last_of(L"\\/");
+  return Named(slash == std::wstring::npos ? L"" : path.substr(slash + 1), most);
+}
 
 bool WorkingInProgramFolder() {
   std::wstring working = Working(), program = Program();

@@ -14,6 +14,8 @@
 // whole letters, with "..." between. Empty when the system cannot say.
 std::string WorkingFolder(size_t most);
 std::string ProgramFolder(size_t most);
+// The program's file name as it was started, for a copy renamed by the player.
+std::string ProgramName(size_t most);
 
 // Whether the working folder is the program's own, named as Windows names
 // them (without regard to case).

@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -171,9 +173,10 @@ TEST_F(AssetFailures, MissingFilesAreNamedWithTheFolderLookedIn) {
   EXPECT_EQ(Load(), "Cannot read veldrak.wav: No such file or directory." + folder);
   CopyReal("veldrak.wav");
   EXPECT_EQ(Load(), "Cannot read veldrak.dat: No such file or directory." + folder);
-  // Only a file that is not there: one that cannot be read is no matter of folders.
+  // One that is there but cannot be read is named with the folder it is in.
   ASSERT_EQ(mkdir("veldrak.dat", 0755), 0);
-  EXPECT_EQ(Load(), "Cannot read veldrak.dat: Is a directory.");
+  EXPECT_EQ(Load(),
+            "Cannot read veldrak.dat: Is a directory. The file is in " + std::string(here) + ".");
 }
 
 // Whether text is whole UTF-8 letters, none cut short at its end.
@@ -378,9 +381,19 @@ std::string LoadInChild(const std::function<void()> &before) {
   return message;
 }
 
+// Root reads every file whatever its mode; without these two powers it reads
+// as the owner would.
+void ReadAsOwner() {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct caps[2];
+  if (syscall(SYS_capget, &header, caps) != 0) return;
+  caps[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+  (void)!syscall(SYS_capset, &header, caps);
+}
+
 // What the system says about a file that cannot be read reaches the player,
-// and nothing but a regular file is opened for reading: a FIFO or a device
-// would keep the game waiting or reading for ever.
+// with the folder it is in, and nothing but a regular file is opened for
+// reading: a FIFO or a device would keep the game waiting or reading for ever.
 TEST_F(AssetFailures, FilesThatCannotBeReadSayWhy) {
   struct Case {
     const char *what;
@@ -392,6 +405,18 @@ TEST_F(AssetFailures, FilesThatCannotBeReadSayWhy) {
        "Cannot read veldrak.wav: Is a directory."},
       {"a folder for the pictures", "veldrak.wav", [] { mkdir("veldrak.dat", 0755); },
        "Cannot read veldrak.dat: Is a directory."},
+      {"the sound with no right to read it", "veldrak.dat",
+       [this] {
+         CopyReal("veldrak.wav");
+         chmod("veldrak.wav", 0);
+       },
+       "Cannot read veldrak.wav: Permission denied."},
+      {"the pictures with no right to read them", "veldrak.wav",
+       [this] {
+         CopyReal("veldrak.dat");
+         chmod("veldrak.dat", 0);
+       },
+       "Cannot read veldrak.dat: Permission denied."},
       {"a FIFO for the sound", "veldrak.dat", [] { mkfifo("veldrak.wav", 0644); },
        "Cannot read veldrak.wav: it is not a regular file."},
       {"a FIFO for the pictures", "veldrak.wav", [] { mkfifo("veldrak.dat", 0644); },
@@ -408,7 +433,7 @@ TEST_F(AssetFailures, FilesThatCannotBeReadSayWhy) {
     ASSERT_EQ(system("rm -rf veldrak.wav veldrak.dat"), 0);
     CopyReal(c.real);
     c.make();
-    EXPECT_EQ(LoadInChild([] {}), c.message);
+    EXPECT_EQ(LoadInChild(ReadAsOwner), c.message + (" The file is in " + dir + "."));
   }
 }
 
@@ -458,7 +483,7 @@ TEST_F(AssetFailures, TooManyOpenFilesIsSaid) {
     while (open("/dev/null", O_RDONLY) >= 0) {
     }
   });
-  EXPECT_EQ(message, "Cannot read veldrak.wav: Too many open files.");
+  EXPECT_EQ(message, "Cannot read veldrak.wav: Too many open files. The file is in " + dir + ".");
 }
 
 // A file replaced between two opens would be loaded unchecked: each file is

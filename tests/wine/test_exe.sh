@@ -86,7 +86,7 @@ done
 echo "exe: version $version of Veldrak, $copyright"
 
 # The manifest, resource 1 of type 24: as the invoker, aware of the display's
-# scale, for Windows 7 to 11.
+# scale and of long paths, for Windows 7 to 11.
 grep -q -- "--type=24 --name=1 " "$T/resources" || fail "no manifest as resource 1 of type 24: $(cat "$T/resources")"
 [ "$(grep -c -- '--type=24 ' "$T/resources")" = 1 ] || fail "more than one manifest: $(cat "$T/resources")"
 wrestool -x --raw --type=24 --name=1 -o "$T/manifest.xml" "$EXE"
@@ -94,12 +94,13 @@ xmllint --noout "$T/manifest.xml" 2>"$T/xmllint.err" || fail "the manifest is no
 for want in 'requestedExecutionLevel level="asInvoker"' \
   '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
   '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">system</dpiAwareness>' \
+  '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
   "version=\"$version\"" \
   'supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"' 'supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"' \
   'supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"' 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"'; do
   grep -q -F "$want" "$T/manifest.xml" || fail "the manifest lacks $want"
 done
-echo "exe: its manifest runs it as the invoker, aware of the display's scale, on Windows 7 to 11"
+echo "exe: its manifest runs it as the invoker, aware of the display's scale and of long paths, on Windows 7 to 11"
 
 for f in veldrak.dat veldrak.wav; do
   cmp -s "$DIST/$f" "$NATIVE/$f" || fail "$f differs from the native build's ($NATIVE/$f)"

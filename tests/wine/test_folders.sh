@@ -2,8 +2,8 @@
 # The Windows game starts whatever folder it is started in, as from a shortcut
 # whose "Start in" is another folder: its files, not in the working folder,
 # are read from beside veldrak.exe. Also where the folders' names hold spaces
-# and letters that no single code page has, and where both folders and the
-# files are read-only.
+# and letters that no single code page has, deeper than Windows' old limit of
+# 260 letters, and where both folders and the files are read-only.
 . "$(dirname "$0")/../e2e/lib.sh"
 
 e2e_begin folders "$1"
@@ -33,6 +33,13 @@ UNUSUAL="$T/Jeux d'été – Παιχνίδια/Игры и молнии"
 release "$UNUSUAL"
 mkdir -p "$T/Άλλος φάκελος ñ"
 starts "folders of spaces and other letters" "$T/Άλλος φάκελος ñ" "$UNUSUAL/veldrak.exe"
+
+# Past the 260 letters of MAX_PATH, in the working folder and beside the program.
+DEEP=$T
+while [ "${#DEEP}" -le 300 ]; do DEEP=$DEEP/a-folder-named-at-length-to-go-deeper; done
+release "$DEEP"
+starts "a folder of ${#DEEP} letters, started in it" "$DEEP" "$DEEP/veldrak.exe"
+starts "a folder of ${#DEEP} letters, started elsewhere" "$T/elsewhere" "$DEEP/veldrak.exe"
 
 release "$T/locked/game"
 mkdir -p "$T/locked/here"

@@ -4,8 +4,12 @@
 # because there is no sound device at all (with or without the assets, since
 # nothing is read before the sound starts); a file in neither the working
 # folder nor the program's, whose message names both and says what to do, in
-# their own letters and cut short safely when they are long; a damaged file,
-# named with its folder; and a folder for a file.
+# their own letters and cut short safely when they are long, the program
+# named as it was renamed, its folder compared without regard to case and
+# named as a drive's root; a damaged file, and one that cannot be read (a
+# folder for a file, no right to read it), named with its folder; and an
+# unreadable copy in the working folder said, while the game starts with the
+# good one beside the program.
 . "$(dirname "$0")/../e2e/lib.sh"
 
 e2e_begin messages "$1"
@@ -55,7 +59,62 @@ case $MESSAGE_TEXT in
   *) e2e_fail "the damaged datafile in the working folder is not named with it: \"$MESSAGE_TEXT\"" ;;
 esac
 e2e_message_case "veldrak.dat a folder" "$T/home" "$T/folder-dat" "$T/folder-dat/veldrak.exe" exact \
-  "Cannot read veldrak.dat: Is a directory."
+  "Cannot read veldrak.dat: Is a directory. The file is in $(dos "$T/folder-dat")."
+
+# A copy renamed by the player (a second download, say) is named as it is called.
+mkdir -p "$T/renamed"
+cp "$EXE" "$T/renamed/Veldrak (2).exe"
+E2E_CLASS="veldrak (2).exe"
+e2e_message_case "a renamed program" "$T/home" "$T/renamed" "$T/renamed/Veldrak (2).exe" exact \
+  "Cannot read veldrak.wav: $MISSING $(dos "$T/renamed"), the folder of Veldrak (2).exe. Unzip the release again, so that veldrak.dat and veldrak.wav sit beside Veldrak (2).exe."
+E2E_CLASS=veldrak.exe
+
+# A shortcut's "Start in" typed in other letters names the program's own
+# folder: one folder, said once. (start sets the working folder as it is
+# typed; wine finds the folder whatever the case.)
+E2E_LAUNCH="$E2E_WINE start /d $(dos "$T")\\EMPTY /wait"
+e2e_message_case "the working folder in other letters" "$T/home" "$T/elsewhere" \
+  "$(dos "$T/empty")\\veldrak.exe" exact \
+  "Cannot read veldrak.wav: $MISSING $(dos "$T/empty"), the folder of veldrak.exe. $ADVICE"
+E2E_LAUNCH=$E2E_WINE
+
+# The program at a drive's root, E:\veldrak.exe: its folder is E:\, not E:
+# (which names whatever folder is current on that drive).
+DRIVE=$WINEPREFIX/dosdevices/e:
+[ ! -e "$DRIVE" ] || e2e_fail "the wine prefix has a drive E: already"
+mkdir -p "$T/drive"
+cp "$EXE" "$T/drive/"
+ln -s "$T/drive" "$DRIVE"
+e2e_message_case "the program at a drive's root" "$T/home" "$T/elsewhere" 'E:\veldrak.exe' exact \
+  "Cannot read veldrak.wav: $MISSING $(dos "$T/elsewhere") and in E:\\, the folder of veldrak.exe. $ADVICE"
+rm "$DRIVE"
+
+# No right to read a file. Root reads every file whatever its mode: without
+# these two powers the game and the wine server it starts, which opens the
+# files, read as the owner would. A fresh server, so that none that has them
+# opens the files.
+e2e_platform_cleanup
+E2E_LAUNCH="setpriv --bounding-set -dac_override,-dac_read_search $E2E_WINE"
+mkdir -p "$T/locked" "$T/locked-here"
+cp "$EXE" "$DAT" "$WAV" "$T/locked/"
+cp "$DAT" "$T/locked-here/"
+chmod 0 "$T/locked/veldrak.dat" "$T/locked-here/veldrak.dat"
+e2e_message_case "veldrak.dat with no right to read it" "$T/home" "$T/locked" "$T/locked/veldrak.exe" exact \
+  "Cannot read veldrak.dat: Permission denied. The file is in $(dos "$T/locked")."
+# One in the working folder does not hide the good one beside the program:
+# the player is told, and the game starts with that one.
+e2e_start_game "$T/home" "$T/locked-here" "$T/assets/veldrak.exe"
+e2e_wait_message
+[ "$MESSAGE_TEXT" = "Cannot read veldrak.dat: Permission denied. The file is in $(dos "$T/locked-here"). The game uses the copy in $(dos "$T/assets"), the folder of veldrak.exe." ] ||
+  e2e_fail "an unreadable copy in the working folder: the message box reads \"$MESSAGE_TEXT\""
+e2e_answer_message
+e2e_ref mainmenu mainmenu
+e2e_find_window
+e2e_wait_shows mainmenu
+e2e_stop_game
+e2e_log "an unreadable copy in the working folder: \"$MESSAGE_TEXT\", then the main menu"
+e2e_platform_cleanup
+E2E_LAUNCH=$E2E_WINE
 
 # Folders too long for the message: each keeps its start and its end, cut at
 # whole letters, and the advice is still there, within the message's 600 bytes.

@@ -8,7 +8,9 @@
 
 # wine names the window's X class after the program.
 E2E_CLASS=veldrak.exe
-E2E_LAUNCH=${VELDRAK_WINE_LOADER:-/usr/lib/wine/wine64}
+E2E_WINE=${VELDRAK_WINE_LOADER:-/usr/lib/wine/wine64}
+# A test may start the game otherwise (through start, say); the tools always so.
+E2E_LAUNCH=$E2E_WINE
 
 # -w waits for the server to be gone: on a busy machine a server still going
 # down killed the next test's program as it ended (status 137).
@@ -89,7 +91,7 @@ e2e_wait_message() {
   case ${WINEDEBUG:-} in *trace+win*) ;; *) e2e_fail "e2e_wait_message needs e2e_message_trace before the game starts" ;; esac
   e2e_wait "$E2E_LIMIT" "the game's message box" e2e__message_up
   BOX_TEXT=${VELDRAK_WINDOWS_BUILD:?the cross build folder}/tests/wine/veldrak_box_text.exe
-  MESSAGE_TEXT=$($E2E_LAUNCH "$BOX_TEXT" 2>/dev/null) || e2e_fail "cannot read the message box's text with $BOX_TEXT"
+  MESSAGE_TEXT=$("$E2E_WINE" "$BOX_TEXT" 2>/dev/null) || e2e_fail "cannot read the message box's text with $BOX_TEXT"
   MESSAGE_TEXT=$(printf '%s' "$MESSAGE_TEXT" | sed -e 's/[[:space:]]*$//')
 }
 
