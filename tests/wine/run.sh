@@ -41,7 +41,7 @@ echo "wine: a fresh prefix in $(($(date +%s) - start)) s ($("$LOADER" --version)
 stage_begin wine
 for t in "$HERE/test_exe.sh" "$HERE/test_notices.sh" "$HERE/test_folders.sh" "$HERE/../e2e/test_menu.sh" "$HERE/../e2e/test_play.sh" "$HERE/../e2e/test_close.sh" \
   "$HERE/../e2e/test_pointer.sh" "$HERE/test_messages.sh" "$HERE/test_high_memory.sh" "$HERE/test_timer.sh" \
-  "$HERE/test_rest.sh" "$HERE/test_window_icon.sh"; do
+  "$HERE/test_rest.sh" "$HERE/test_window_icon.sh" "$HERE/../e2e/test_instant.sh" "$HERE/../e2e/test_keyboard.sh"; do
   name=$(basename "$(dirname "$t")")/$(basename "$t" .sh)
   # VELDRAK_WINE_ONLY=PATTERN runs the tests whose name it matches (a shell pattern).
   # shellcheck disable=SC2254
