@@ -34,7 +34,10 @@ release "$UNUSUAL"
 mkdir -p "$T/Άλλος φάκελος ñ"
 starts "folders of spaces and other letters" "$T/Άλλος φάκελος ñ" "$UNUSUAL/veldrak.exe"
 
-# Past the 260 letters of MAX_PATH, in the working folder and beside the program.
+# Past the 260 letters of MAX_PATH, beside the program, started there and
+# elsewhere. (wine 8 starts no program in a working folder that deep: it
+# says so and starts it in C:\windows, so the files come from beside the
+# program both times.)
 DEEP=$T
 while [ "${#DEEP}" -le 300 ]; do DEEP=$DEEP/a-folder-named-at-length-to-go-deeper; done
 release "$DEEP"
