@@ -3,7 +3,8 @@
 # program ends with status 1 once the box is answered: sound that cannot start
 # (whether or not the assets are there, since nothing is read before the sound
 # starts), and an asset file that is missing or cannot be read, named in the
-# message with the reason. Without xmessage the message is on standard error.
+# message with the reason and its folder. Without xmessage the message is on
+# standard error.
 . "$(dirname "$0")/lib.sh"
 e2e_begin sound_failure "$1"
 e2e_start_x
@@ -35,9 +36,9 @@ e2e_message_case "veldrak.dat missing" "$T/home" "$T/no-dat" "$EXE" part "veldra
 e2e_message_case "veldrak.wav missing" "$T/home" "$T/no-wav" "$EXE" \
   exact "Cannot read veldrak.wav: No such file or directory. The game looked for it in $T/no-wav."
 e2e_message_case "veldrak.dat a FIFO" "$T/home" "$T/fifo-dat" "$EXE" \
-  exact "Cannot read veldrak.dat: it is not a regular file."
+  exact "Cannot read veldrak.dat: it is not a regular file. The file is in $T/fifo-dat."
 e2e_message_case "veldrak.wav a folder" "$T/home" "$T/folder-wav" "$EXE" \
-  exact "Cannot read veldrak.wav: Is a directory."
+  exact "Cannot read veldrak.wav: Is a directory. The file is in $T/folder-wav."
 
 # With no xmessage to show a box, the library prints the message on standard
 # output; the game also writes it on standard error.
