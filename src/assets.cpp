@@ -86,22 +86,24 @@ std::string Program() {
 #endif
 
 // The folder a file was read from, as the player would name it; empty when
-// the system cannot say.
-std::string FolderOf(bool inProgramFolder) {
+// the system cannot say. On Linux nothing is allocated, so a message can
+// still be made when memory has run out.
+void FolderOf(bool inProgramFolder, char *folder, size_t size) {
 #ifdef ALLEGRO_WINDOWS
-  return inProgramFolder ? ProgramFolder(FolderBytes) : WorkingFolder(FolderBytes);
+  snprintf(folder, size, "%s",
+           (inProgramFolder ? ProgramFolder(FolderBytes) : WorkingFolder(FolderBytes)).c_str());
 #else
   (void)inProgramFolder;
-  char folder[1024];
-  return getcwd(folder, sizeof folder) ? folder : "";
+  if (!getcwd(folder, size)) folder[0] = '\0';
 #endif
 }
 
 // Where a file that is there lies.
 void FoundIn(bool inProgramFolder, char *text, size_t size) {
-  std::string folder = FolderOf(inProgramFolder);
+  char folder[1024];
+  FolderOf(inProgramFolder, folder, sizeof folder);
   size_t n = strlen(text);
-  if (!folder.empty()) snprintf(text + n, size - n, " The file is in %s.", folder.c_str());
+  if (folder[0]) snprintf(text + n, size - n, " The file is in %s.", folder);
 }
 
 // The first words of the message for a file that could not be had.
@@ -169,9 +171,9 @@ void LookedIn(char *text, size_t size) {
   snprintf(text + n, size - n, " Unzip the release again, so that %s and %s sit beside %s.",
            datafileName, waveName, exe.c_str());
 #else
-  std::string folder = FolderOf(false);
-  if (!folder.empty())
-    snprintf(text + n, size - n, " The game looked for it in %s.", folder.c_str());
+  char folder[1024];
+  FolderOf(false, folder, sizeof folder);
+  if (folder[0]) snprintf(text + n, size - n, " The game looked for it in %s.", folder);
 #endif
 }
 
