@@ -6,9 +6,7 @@ constexpr uint64_t Low32 = 0xffffffffu;
 
 uint64_t Magnitude(int64_t v) { return v < 0 ? 0 - (uint64_t)v : (uint64_t)v; }
 
-int64_t Signed(uint64_t m, bool negative) {
-  return negative ? -(int64_t)m : (int64_t)m;
-}
+int64_t Signed(uint64_t m, bool negative) { return negative ? -(int64_t)m : (int64_t)m; }
 
 // Taylor series sum(x^k / k!) for k = first, first + step, ... with the sign
 // alternating when alternate: the few series below, all on small arguments.
@@ -25,10 +23,10 @@ Real Series(Real x, Real term, int first, int step, bool alternate, int terms) {
   return sum;
 }
 
-constexpr Real Ln2 = Real::FromRaw(2977044472);       // ln 2 * 2^32
-constexpr Real HalfPi = Real::FromRaw(6746518852);    // pi / 2 * 2^32
-constexpr Real SixthPi = Real::FromRaw(2248839617);   // pi / 6 * 2^32
-constexpr Real Root3 = Real::FromRaw(7439101574);     // sqrt 3 * 2^32
+constexpr Real Ln2 = Real::FromRaw(2977044472);         // ln 2 * 2^32
+constexpr Real HalfPi = Real::FromRaw(6746518852);      // pi / 2 * 2^32
+constexpr Real SixthPi = Real::FromRaw(2248839617);     // pi / 6 * 2^32
+constexpr Real Root3 = Real::FromRaw(7439101574);       // sqrt 3 * 2^32
 constexpr Real TanTwelfth = Real::FromRaw(1150833018);  // tan(pi / 12) * 2^32
 
 // atan on [0, 1].

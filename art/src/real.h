@@ -62,7 +62,7 @@ Real Sin(Real x);
 Real Cos(Real x);
 Real Atan2(Real y, Real x);
 Real Exp(Real x);
-Real Log(Real x);         // x > 0
+Real Log(Real x);          // x > 0
 Real Pow(Real x, Real y);  // x >= 0
 Real Tanh(Real x);
 
