@@ -94,7 +94,7 @@ rm "$DRIVE"
 # files, read as the owner would. A fresh server, so that none that has them
 # opens the files.
 e2e_platform_cleanup
-E2E_LAUNCH="setpriv --bounding-set -dac_override,-dac_read_search $E2E_WINE"
+[ "$(id -u)" != 0 ] || E2E_LAUNCH="setpriv --bounding-set -dac_override,-dac_read_search $E2E_WINE"
 mkdir -p "$T/locked" "$T/locked-here"
 cp "$EXE" "$DAT" "$WAV" "$T/locked/"
 cp "$DAT" "$T/locked-here/"
