@@ -331,6 +331,37 @@ navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
   () => done(false));
 """
 
+# A pad of the standard mapping in the page's hands, as the Gamepad API gives
+# one: navigator.getGamepads() lists it once window.__pad.set(axes, pressed)
+# has been called (plugged in after the page loaded).
+PAD = r"""
+(() => {
+  const pad = { id: "Test pad (STANDARD GAMEPAD)", index: 0, connected: false, mapping: "standard",
+    timestamp: 0, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  pad.set = (axes, pressed) => {
+    pad.connected = true;
+    pad.timestamp = performance.now();
+    pad.axes = [axes[0] || 0, axes[1] || 0, 0, 0];
+    pad.buttons = pad.buttons.map((_, i) => {
+      const on = pressed.includes(i);
+      return { pressed: on, touched: on, value: on ? 1 : 0 };
+    });
+  };
+  window.__pad = pad;
+  Object.defineProperty(navigator, "getGamepads", { configurable: true,
+    value: () => [pad.connected ? pad : null, null, null, null] });
+})();
+"""
+
+# (key, DOM code, key code) of the keys the game plays by.
+KEYS = {
+    "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "Space": (" ", "Space", 32),
+    "Tab": ("Tab", "Tab", 9), "Left": ("ArrowLeft", "ArrowLeft", 37), "Up": ("ArrowUp", "ArrowUp", 38),
+    "Right": ("ArrowRight", "ArrowRight", 39), "Down": ("ArrowDown", "ArrowDown", 40),
+    "Shift": ("Shift", "ShiftLeft", 16),
+}
+
 CANVAS = r"""
 const c = document.getElementById("screen");
 if (c.hidden || c.width !== 800 || c.height !== 320) return null;
@@ -616,6 +647,61 @@ class Web:
         self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
         return (time.monotonic() - t0) * 1000
+
+    def key_event(self, kind, name, shift=False, repeat=False):
+        """One key event of KEYS' NAME: "down" or "up", Shift held or not, the browser's repeat."""
+        key, code, number = KEYS[name]
+        self.cdp("Input.dispatchKeyEvent", type="rawKeyDown" if kind == "down" else "keyUp", key=key, code=code,
+                 windowsVirtualKeyCode=number, modifiers=8 if shift else 0, autoRepeat=repeat)
+
+    def stroke(self, name, shift=False, hold=0.0):
+        """KEYS' NAME pressed and released, held HOLD seconds (0: back to back), Shift held or not."""
+        if shift:
+            self.key_event("down", "Shift", shift=True)
+        self.key_event("down", name, shift)
+        if hold:
+            time.sleep(hold)
+        self.key_event("up", name, shift)
+        if shift:
+            self.key_event("up", "Shift")
+
+    def hold_key(self, name, seconds):
+        """KEYS' NAME held SECONDS, the browser repeating it every 33 ms as a keyboard does."""
+        self.key_event("down", name)
+        end = time.time() + seconds
+        while time.time() < end:
+            time.sleep(0.033)
+            self.key_event("down", name, repeat=True)
+        self.key_event("up", name)
+
+    def focused(self):
+        """The id (else the tag) of the element with the focus."""
+        return self.js("const e = document.activeElement; return e ? e.id || e.tagName : null")
+
+    def game_pointer(self):
+        """The game's pointer as the page knows it: [x, y, drawn by the page]."""
+        return self.js("return window.veldrak.pointer()")
+
+    def game_call(self, name):
+        """One of the game's functions for the page (ButtonCount, PointerButton), or None before it runs."""
+        return self.js("const f = window.Module && Module['_' + arguments[0]];"
+                       "return f && Module.calledRun ? f() : null", name)
+
+    def announcement(self):
+        """The live region's text: what a screen reader was last told."""
+        return self.js("return document.getElementById('announce').textContent")
+
+    def wait_announced(self, text):
+        self.wait("the announcement %r (it says %r)" % (text, self.announcement()),
+                  lambda: self.announcement() == text)
+
+    def add_pad(self):
+        """From the next page on, a standard pad the test holds (pad()); none until first set."""
+        self.before_scripts(PAD)
+
+    def pad(self, axes=(0, 0), pressed=()):
+        """The pad's left stick AXES (-1..1) and the buttons PRESSED (standard numbers)."""
+        self.js("window.__pad.set(arguments[0], arguments[1])", list(axes), list(pressed))
 
     def key(self, name, code, hold=0.1):
         self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", key=name, code=name, windowsVirtualKeyCode=code)

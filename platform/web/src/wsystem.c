@@ -112,8 +112,11 @@ _DRIVER_INFO _digi_driver_list[] = {
 BEGIN_MIDI_DRIVER_LIST
 END_MIDI_DRIVER_LIST
 
+/* clang-format off */
 BEGIN_JOYSTICK_DRIVER_LIST
+   { JOYSTICK_WEB, &joystick_web, TRUE  },
 END_JOYSTICK_DRIVER_LIST
+/* clang-format on */
 
 /* --- files ---------------------------------------------------------------- */
 
