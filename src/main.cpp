@@ -9,6 +9,7 @@
 
 #include "abrupt.h"
 #include "assets.h"
+#include "controls.h"
 #include "shell.h"
 
 int main() {
@@ -25,6 +26,7 @@ int main() {
   if (install_keyboard() != 0) return StartupFailed("Cannot use the keyboard.");
   if (install_mouse() < 0) return StartupFailed("Cannot use the mouse.");
   if (install_timer() != 0) return StartupFailed("Cannot start the timer.");
+  InstallControls();
   set_color_depth(32);
   if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 800, 320, 0, 0) != 0)
     return StartupFailed("Cannot open an 800 x 320 window at 32-bit colour.", allegro_error);

@@ -29,8 +29,7 @@ class Menu {
   void UpdateMenu(int mx, int my, int mb);
   // Leaves quitRequested alone: once asked, the program ends.
   void ResetMenu();
-
- private:
+  // Whether (mx, my) is on the button whose corner is (bx, by).
   int Over(int bx, int by, int mx, int my) const;
 };
 

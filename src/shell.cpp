@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assets.h"
+#include "controls.h"
 #include "play.h"
 
 int gameState = 0;
@@ -60,7 +61,7 @@ void DestroyObjects() {
 }
 
 void SampleButton() {
-  mb = mouse_b & 1;
+  mb = ButtonDown();
   mouseReleased = mb == 1 ? 0 : 1;
 }
 
@@ -99,6 +100,7 @@ void PrintNumber(int x, int y, int value) {
 }
 
 void MenuFrameBeforeRest() {
+  SteerPointer();
   mx = (float)mouse_x;
   my = (float)mouse_y;
   SampleButton();
@@ -117,6 +119,7 @@ void MenuFrame() {
 }
 
 void PlayFrameBeforeRest() {
+  SteerPointer();
   PlayTick();
   scare_mouse();
   DrawPlayField();
@@ -140,7 +143,7 @@ void RunOuterLoop() {
     }
     if (gameState == 1) {
       // Tested between frames only: a frame in which any changes is still shown.
-      while (key[KEY_ESC] == 0 && stattue->standing == 1 && closeRequested == 0) PlayFrame();
+      while (EscapeDown() == 0 && stattue->standing == 1 && closeRequested == 0) PlayFrame();
       EndOfGame();
     }
   }

@@ -39,8 +39,8 @@ void rest1();
 void CreateObjects();
 void DestroyObjects();
 
-// The press-edge rule: sample once a frame, then update mouseStillPressed after
-// the frame's last reader of it.
+// The press-edge rule: sample every hand's button once a frame (ButtonDown),
+// then update mouseStillPressed after the frame's last reader of it.
 void SampleButton();
 void KeepPressEdge();
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "assets.h"
+#include "controls.h"
 #include "play.h"
 #include "shell.h"
 
@@ -45,6 +46,10 @@ void StartGameHeadless() {
   mouse_x = mouse_y = 0;
   mouse_b = 0;
   for (int i = 0; i < KEY_MAX; i++) key[i] = 0;
+  key_shifts = 0;
+  num_joysticks = 0;
+  joy[0] = JOYSTICK_INFO();
+  ResetControls();
   srand(1);
 }
 
