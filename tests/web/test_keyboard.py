@@ -66,7 +66,9 @@ with Web("keyboard") as w:
     w.wait("Tab in play to leave the game", lambda: w.focused() == "fullscreen")
     w.stroke("Tab", shift=True)
     w.wait("Shift+Tab to come back to the game", lambda: w.focused() == "screen")
-    w.wait("the play field still", w.field_shown)
+    w.wait_rests(10)
+    if not w.announcement().startswith("Playing."):
+        w.fail("Tab in play ended the game: %r" % w.announcement())
 
     w.stroke("Escape")
     w.wait("the score screen's announcement",

@@ -64,9 +64,9 @@ with Web("pad") as w:
     w.wait("the play field", w.field_shown)
     w.log("the d-pad and A took Continue")
 
-    # The page's sound starts at a press the browser sees, which a pad's is
-    # not: a key the game does not read.
-    w.stroke("Shift")
+    # The page's sound starts at a press the browser counts, which an
+    # injected pad's is not: a key the game does not read.
+    w.stroke("Letter")
     w.tap_audio()
     press(w, A)
     w.wait("the bolt of A to be heard and end", lambda: w.bursts_settled(1))
@@ -85,6 +85,7 @@ with Web("pad") as w:
     press(w, A)
     w.wait_shows("mainmenu")
     steer(w, STICK, 400, 176, 1)
-    press(w, A)
+    # The program ends under the press: no frames to count.
+    w.pad((0, 0), (A,))
     w.wait("the end screen", lambda: w.note() and "Thank you for playing" in w.note())
     w.log("Back ended the game; the stick and A took Continue and Quit: the end screen")

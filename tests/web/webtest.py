@@ -359,7 +359,7 @@ KEYS = {
     "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "Space": (" ", "Space", 32),
     "Tab": ("Tab", "Tab", 9), "Left": ("ArrowLeft", "ArrowLeft", 37), "Up": ("ArrowUp", "ArrowUp", 38),
     "Right": ("ArrowRight", "ArrowRight", 39), "Down": ("ArrowDown", "ArrowDown", 40),
-    "Shift": ("Shift", "ShiftLeft", 16),
+    "Shift": ("Shift", "ShiftLeft", 16), "Letter": ("a", "KeyA", 65),
 }
 
 CANVAS = r"""
