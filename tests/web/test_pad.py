@@ -18,28 +18,32 @@ def sign(v):
 
 
 def steer(w, how, gx, gy, button):
-    """Moves the pointer toward (gx, gy) by the stick or the d-pad until it is on BUTTON."""
+    """Moves the pointer by the stick or the d-pad near (gx, gy), the middle of BUTTON,
+    until it rests on BUTTON with the pad let go."""
     # A first push, so that the page knows where the game has the pointer.
     w.pad((0.7, 0.7) if how == STICK else (0, 0), () if how == STICK else (DOWN, RIGHT))
     w.wait("the pad to move the pointer", lambda: w.game_pointer()[2])
     w.pad()
 
-    def there():
-        if w.game_call("PointerButton") == button:
+    def near():
+        x, y, _ = w.game_pointer()
+        dx, dy = gx - x, gy - y
+        if abs(dx) <= 24 and abs(dy) <= 6:
             w.pad()
             return True
-        x, y, _ = w.game_pointer()
-        dx, dy = sign(gx - x), sign(gy - y)
+        dx, dy = sign(dx) if abs(dx) > 24 else 0, sign(dy) if abs(dy) > 6 else 0
         if how == STICK:
             w.pad((0.7 * dx, 0.7 * dy))
         else:
             w.pad((0, 0), [b for b, on in ((LEFT, dx < 0), (RIGHT, dx > 0), (UP, dy < 0), (DOWN, dy > 0)) if on])
         return False
 
-    w.wait("the %s to bring the pointer onto button %d" % (how, button), there)
-    w.wait_rests(5)
-    if w.game_call("PointerButton") != button:
-        w.fail("the pointer left button %d with the pad let go: %s" % (button, w.game_pointer()))
+    def rests_on():
+        w.wait("the %s to bring the pointer near %s" % (how, (gx, gy)), near)
+        w.wait_rests(5)
+        return near() and w.game_call("PointerButton") == button
+
+    w.wait("the pointer to rest on button %d (it is at %s)" % (button, w.game_pointer()), rests_on)
 
 
 def press(w, button, frames=3):
