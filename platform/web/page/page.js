@@ -230,7 +230,8 @@
   function cursorMoved(x, y) {
     pointer.x = x;
     pointer.y = y;
-    pointer.drawn = true;
+    // The library centres the pointer as it starts: no move of the player's.
+    if (call("web_rests") > 0) pointer.drawn = true;
     applyCursor();
   }
 
