@@ -23,6 +23,8 @@ with Web("instant") as w:
         w.wait("the play field", w.field_shown)
         if round == 1:
             w.tap_audio()
+            w.move(600, AIM_Y)
+            w.watch_bolts(600, AIM_Y)
             for how, act in (("click", w.quick_click), ("tap", w.tap),
                              ("held", lambda x, y: w.click(x, y, hold=2.0))):
                 act(600, AIM_Y)
@@ -32,6 +34,8 @@ with Web("instant") as w:
                 found, _ = w.bursts()
                 if len(found) != heard:
                     w.fail("after the %s the page's sound holds %d sounds: %s" % (how, len(found), found))
+                if w.bolts_counted() != heard:
+                    w.fail("after the %s %d bolts fell where %d were due" % (how, w.bolts_counted(), heard))
             w.log("in play an instant click and a tap call a bolt each, a button held 2 s one")
         w.key("Escape", 27)
         w.wait("the score screen", lambda: w.announcement().startswith("Game over."))

@@ -50,15 +50,21 @@ with Web("keyboard") as w:
         w.fail("the page does not show the pointer the keys moved")
     w.log("the arrows moved the pointer from %s to %s, drawn by the page" % ((x0, y0), (x1, y1)))
 
+    # Down into the sky, where the bolts are counted on the canvas.
+    w.wait("the pointer down in the sky", lambda: w.hold_key("Down", 0.05) or w.game_pointer()[1] >= 80)
+    x, y, _ = w.game_pointer()
+    w.watch_bolts(x, y)
     # Held 100 frames and more, past the cooldown (40): still one bolt.
     w.hold_key("Enter", 2.0)
     w.wait("the bolt of Enter held to be heard and end", lambda: w.bursts_settled(1))
     w.wait_rests(90)
-    found, _ = w.bursts()
-    if len(found) != 1:
-        w.fail("Enter held called %d bolts: %s" % (len(found), found))
+    if w.bolts_counted() != 1:
+        w.fail("Enter held called %d bolts" % w.bolts_counted())
     w.stroke("Space")
     w.wait("the bolt of Space to be heard and end", lambda: w.bursts_settled(2))
+    w.wait_rests(90)
+    if w.bolts_counted() != 2:
+        w.fail("Enter held, then Space, called %d bolts" % w.bolts_counted())
     w.log("Enter held: one bolt; Space: one more")
 
     # No buttons in play: Tab leaves at once, and comes back by Shift+Tab.

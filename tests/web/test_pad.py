@@ -72,6 +72,9 @@ with Web("pad") as w:
     # injected pad's is not: a key the game does not read.
     w.stroke("Letter")
     w.tap_audio()
+    # Into the sky, where the bolts are counted on the canvas.
+    steer(w, STICK, 600, 100, -1)
+    w.watch_bolts(*w.game_pointer()[:2])
     press(w, A)
     w.wait("the bolt of A to be heard and end", lambda: w.bursts_settled(1))
     w.wait_rests(60)
@@ -79,8 +82,9 @@ with Web("pad") as w:
     w.wait("the bolt of A held to be heard and end", lambda: w.bursts_settled(2))
     w.wait_rests(90)
     found, _ = w.bursts()
-    if len(found) != 2:
-        w.fail("A, then A held 120 frames, called %d bolts where 2 were due: %s" % (len(found), found))
+    if len(found) != 2 or w.bolts_counted() != 2:
+        w.fail("A, then A held 120 frames, called %d bolts (%d sounds) where 2 were due: %s"
+               % (w.bolts_counted(), len(found), found))
     w.log("A: one bolt; A held 120 frames: one bolt")
 
     press(w, BACK)

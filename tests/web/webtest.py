@@ -354,6 +354,28 @@ PAD = r"""
 })();
 """
 
+# Counts the bolts that fall at game pixel (x, y): a patch of sky above it
+# read on each animation frame, a bolt each time it leaves the sky after at
+# least QUIET frames of sky (a bolt's own flicker is one bolt).
+BOLTS = r"""
+const [x, y, scale] = arguments;
+const c = document.getElementById("screen"), g = c.getContext("2d");
+const patch = () => Array.from(g.getImageData(x - 3, y - 24, 6, 20).data).join(",");
+const sky = patch();
+const QUIET = 8;
+const b = window.__bolts = { n: 0, quiet: QUIET, stop: false };
+function look() {
+  if (b.stop) return;
+  if (patch() === sky) b.quiet++;
+  else {
+    if (b.quiet >= QUIET) b.n++;
+    b.quiet = 0;
+  }
+  requestAnimationFrame(look);
+}
+requestAnimationFrame(look);
+"""
+
 # (key, DOM code, key code) of the keys the game plays by.
 KEYS = {
     "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "Space": (" ", "Space", 32),
@@ -673,6 +695,21 @@ class Web:
             time.sleep(0.033)
             self.key_event("down", name, repeat=True)
         self.key_event("up", name)
+
+    def watch_bolts(self, gx, gy):
+        """Starts counting the bolts that fall at game pixel (gx, gy), which must show sky above it."""
+        self.js("if (window.__bolts) window.__bolts.stop = true")
+        self.js(BOLTS, gx, gy)
+
+    def bolts(self):
+        """The bolts counted since watch_bolts, once the sky is quiet again (else None)."""
+        b = self.js("return window.__bolts")
+        return b["n"] if b["quiet"] >= 8 else None
+
+    def bolts_counted(self):
+        """The bolts counted since watch_bolts, waiting for the sky to be quiet."""
+        return self.wait("the sky above the pointer quiet", lambda: (lambda v: None if v is None else [v])(
+            self.bolts()))[0]
 
     def focused(self):
         """The id (else the tag) of the element with the focus."""

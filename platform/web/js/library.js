@@ -61,7 +61,11 @@ mergeInto(LibraryManager.library, {
         webSleep.channel.port1.onmessage = webSleep.look;
       }
       sleep.watched = true;
-      webSleep.look();
+      // The first look in a task of its own too: from the page's touch
+      // handler a wake would run the game's next frame there and then, before
+      // the press being handled reached the driver, and the press would wait
+      // a frame more.
+      webSleep.channel.port2.postMessage(0);
     },
   },
   $webSleep__postset: 'Module["veldrakTouch"] = function (ms) { webSleep.until = performance.now() + ms; webSleep.watch(); };',
