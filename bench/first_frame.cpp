@@ -21,28 +21,13 @@
 #include <cstring>
 #include <vector>
 
+#include "game_window.h"
+
 namespace {
 
-const int W = 800, H = 320;
+const int W = gameWidth, H = gameHeight;
 using Clock = std::chrono::steady_clock;
 using Picture = std::vector<uint32_t>;
-
-int IgnoreErrors(Display *, XErrorEvent *) { return 0; }
-
-Window FindGameWindow(Display *d) {
-  Window root = DefaultRootWindow(d), parent, *children = nullptr;
-  unsigned int n = 0;
-  Window found = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &n)) return 0;
-  for (unsigned int i = 0; i < n && !found; i++) {
-    XWindowAttributes a;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == W &&
-        a.height == H)
-      found = children[i];
-  }
-  if (children) XFree(children);
-  return found;
-}
 
 bool Grab(Display *d, Window w, Picture *out) {
   XImage *img = XGetImage(d, w, 0, 0, W, H, AllPlanes, ZPixmap);
@@ -62,21 +47,6 @@ bool Matches(const Picture &a, const Picture &b) {
   return differ * 100 <= a.size();
 }
 
-pid_t Launch(char **command) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    execvp(command[0], command);
-    perror(command[0]);
-    _exit(127);
-  }
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -93,7 +63,7 @@ int main(int argc, char **argv) {
     fprintf(stderr, "cannot open the display\n");
     return 2;
   }
-  XSetErrorHandler(IgnoreErrors);
+  XSetErrorHandler(IgnoreXErrors);
   if (FindGameWindow(d)) {
     fprintf(stderr, "an 800 x 320 window is already up on this display\n");
     return 2;

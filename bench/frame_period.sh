@@ -1,7 +1,7 @@
 #!/bin/sh
 # The frames in a real window: the frame period beside 14 ms + drawing +
-# presentation, in both modes, and the start-up time of the real game to its
-# first main-menu frame. Runs in an X server of its own, with sound going to
+# presentation, in both modes, the start-up time of the real game to its
+# first main-menu frame, and its press to bolt for each kind of press. Runs in an X server of its own, with sound going to
 # ALSA's null device through a home of its own.
 #
 #   bench/frame_period.sh [BUILD_DIR] [FRAMES]
@@ -21,7 +21,7 @@ WINE=
 if [ -n "$WINE" ]; then
   need="$BUILD/veldrak.dat $BUILD/bench/veldrak_frames.exe"
 else
-  need="$BUILD/veldrak $BUILD/veldrak.dat $BUILD/bench/veldrak_frames $BUILD/bench/veldrak_first_frame"
+  need="$BUILD/veldrak $BUILD/veldrak.dat $BUILD/bench/veldrak_frames $BUILD/bench/veldrak_first_frame $BUILD/bench/veldrak_press_to_bolt"
 fi
 for f in $need; do
   [ -e "$f" ] || { echo "missing $f: build first (cmake --build $BUILD)" >&2; exit 2; }
@@ -101,3 +101,7 @@ sort -n "$WORK/startup" | awk -v runs="$RUNS" '
     printf "  %d runs: min %.1f ms, median %.1f ms, max %.1f ms; goal < 150 ms: %s\n",
       NR, v[1], median, v[NR], median < 150 ? "ok" : "MISSED"
   }'
+
+echo
+echo "press to bolt on screen, $BUILD/veldrak in play, $RUNS presses of each kind:"
+quiet "$BUILD/bench/veldrak_press_to_bolt" "$RUNS" -- "$BUILD/veldrak"

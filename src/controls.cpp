@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "assets.h"
 #include "menu.h"
 #include "shell.h"
 
@@ -18,6 +19,10 @@ std::atomic<int> tabsBack(0);
 
 // Frames the arrows or the d-pad have been held without a break.
 int framesSteered = 0;
+// Whether the pointer is where the keys or the pad last put it; the mouse's
+// own move takes it back.
+int steered = 0;
+int steeredX = 0, steeredY = 0;
 
 struct Button {
   int x, y;
@@ -48,6 +53,9 @@ void MovePointer(int x, int y) {
     mouse_x = x;
     mouse_y = y;
   }
+  steered = 1;
+  steeredX = mouse_x;
+  steeredY = mouse_y;
 }
 
 int PadReady() { return num_joysticks > 0; }
@@ -107,6 +115,7 @@ void ResetControls() {
   tabsForward = 0;
   tabsBack = 0;
   framesSteered = 0;
+  steered = 0;
 }
 
 void MouseEvent(int flags) {
@@ -137,6 +146,7 @@ void SteerPointer() {
   if (PadReady()) poll_joystick();
   // An Escape pressed on a menu belongs to no game.
   if (gameState == 0) escapeLatched = 0;
+  if (mouse_x != steeredX || mouse_y != steeredY) steered = 0;
 
   int digitalX, digitalY, leanX, leanY;
   ReadDirections(digitalX, digitalY, leanX, leanY);
@@ -152,6 +162,10 @@ void SteerPointer() {
   int y = mouse_y + digitalY * step + leanY;
   FollowTabs(x, y);
   if (x != mouse_x || y != mouse_y) MovePointer(x, y);
+}
+
+void DrawSteeredPointer() {
+  if (steered) draw_sprite(buffer, mousecursor, mouse_x, mouse_y);
 }
 
 int ButtonDown() {

@@ -29,6 +29,11 @@ void KeyEvent(int scancode);
 // Once a frame, before the frame reads the pointer: the arrows, the pad and,
 // on the menus, Tab and Shift+Tab move it.
 void SteerPointer();
+// X moves its pointer only from inside the window, so a player who steers
+// while the window system's pointer is elsewhere would see none: a pointer the
+// keys or the pad moved is drawn into the frame's picture, after the rest of
+// it, where any pointer the window system shows lies over it exactly.
+void DrawSteeredPointer();
 // The frame's button: the mouse's left, Space or Enter, the pad's bottom
 // button, or a press that came and went since the last call.
 int ButtonDown();

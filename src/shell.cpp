@@ -108,6 +108,7 @@ void MenuFrameBeforeRest() {
   KeepPressEdge();
   scare_mouse();
   DrawMenu();
+  DrawSteeredPointer();
   if (menu->startGame == 1) gameState = 1;
   if (menu->quitRequested == 1) gameRunning = 0;
 }
@@ -123,6 +124,7 @@ void PlayFrameBeforeRest() {
   PlayTick();
   scare_mouse();
   DrawPlayField();
+  DrawSteeredPointer();
 }
 
 void PlayFrameAfterRest() {

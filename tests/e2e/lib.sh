@@ -429,13 +429,21 @@ e2e_number() { "$REFPIC" number "$DAT" "$2" "$1" "$3" "$4" "$5"; }
 
 # --- the player's hands -------------------------------------------------------
 
-# e2e_click X Y: the left button held about 100 ms, since the game looks at it
-# once a frame.
+# How long the hands hold a button or a key: about 100 ms, longer than a
+# frame, unless the test sets E2E_HOLD=0 for presses that come and go between
+# two of the game's looks, as a touchpad's tap does.
+E2E_HOLD=${E2E_HOLD:-0.1}
+
+# e2e_click X Y: the left button pressed at X,Y for E2E_HOLD.
 e2e_click() {
   e2e_pointer "$1" "$2"
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
+  if [ "$E2E_HOLD" = 0 ]; then
+    xdotool click 1
+  else
+    xdotool mousedown 1
+    sleep "$E2E_HOLD"
+    xdotool mouseup 1
+  fi
 }
 
 e2e__focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
@@ -444,13 +452,17 @@ e2e__focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
 e2e__focus() { e2e__focused "$1" || { xdotool windowfocus "$1" 2>/dev/null; e2e__focused "$1"; }; }
 
 # e2e_key KEY [WINDOW]: focuses the window (no window manager here) and holds
-# KEY about 100 ms.
+# KEY for E2E_HOLD.
 e2e_key() {
   target=${2:-$WIN}
   e2e_wait 30 "the focus on window $target" e2e__focus "$target"
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
+  if [ "$E2E_HOLD" = 0 ]; then
+    xdotool key "$1"
+  else
+    xdotool keydown "$1"
+    sleep "$E2E_HOLD"
+    xdotool keyup "$1"
+  fi
 }
 
 # --- into play -------------------------------------------------------------------

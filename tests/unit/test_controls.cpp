@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "assets.h"
 #include "controls.h"
@@ -248,14 +249,10 @@ TEST_F(ControlsTest, TabVisitsTheScreensButtonsInTurn) {
     int button;        // where the pointer ends
   };
   const Case cases[] = {
-      {"Tab from nowhere", MainMenu, "t", 0},
-      {"Shift+Tab from nowhere", MainMenu, "s", 1},
-      {"Tab twice", MainMenu, "tt", 1},
-      {"Tab round", MainMenu, "ttt", 0},
-      {"back again", MainMenu, "tts", 0},
-      {"Shift+Tab round", MainMenu, "sss", 1},
-      {"the prologue", Prologue, "t", 0},
-      {"the prologue, round", Prologue, "ttst", 0},
+      {"Tab from nowhere", MainMenu, "t", 0}, {"Shift+Tab from nowhere", MainMenu, "s", 1},
+      {"Tab twice", MainMenu, "tt", 1},       {"Tab round", MainMenu, "ttt", 0},
+      {"back again", MainMenu, "tts", 0},     {"Shift+Tab round", MainMenu, "sss", 1},
+      {"the prologue", Prologue, "t", 0},     {"the prologue, round", Prologue, "ttst", 0},
       {"the score", ScoreScreen, "s", 0},
   };
   for (const Case &c : cases) {
@@ -284,6 +281,41 @@ TEST_F(ControlsTest, TabVisitsTheScreensButtonsInTurn) {
   EXPECT_EQ(PointerButton(), -1);
 }
 
+// How many of the pointer picture's own pixels the buffer shows at (x, y), and
+// how many it has.
+std::pair<int, int> PointerShownAt(int x, int y) {
+  int shown = 0, opaque = 0;
+  for (int py = 0; py < mousecursor->h; py++)
+    for (int px = 0; px < mousecursor->w; px++) {
+      if (IsMask(mousecursor, px, py)) continue;
+      opaque += 1;
+      if (PixelAt(buffer, x + px, y + py) == PixelAt(mousecursor, px, py)) shown += 1;
+    }
+  return {shown, opaque};
+}
+
+TEST_F(ControlsTest, APointerTheKeysMovedIsDrawnUntilTheMouseMoves) {
+  mouse_x = mouse_y = 10;
+  MenuFrameBeforeRest();
+  EXPECT_LT(PointerShownAt(10, 10).first, PointerShownAt(10, 10).second) << "the mouse's own";
+  Tab();
+  MenuFrameBeforeRest();
+  auto onStart = PointerShownAt(400, 128);
+  EXPECT_EQ(onStart.first, onStart.second);
+  // In play too, over the field.
+  gameState = 1;
+  key[KEY_DOWN] = 1;
+  PlayFrameBeforeRest();
+  key[KEY_DOWN] = 0;
+  auto below = PointerShownAt(400, 128 + keyStepFirst);
+  EXPECT_EQ(below.first, below.second);
+  // The mouse moves, and the library's pointer is the one shown again.
+  mouse_x = 200;
+  PlayFrameBeforeRest();
+  auto moved = PointerShownAt(200, 128 + keyStepFirst);
+  EXPECT_LT(moved.first, moved.second);
+}
+
 TEST_F(ControlsTest, EscapeEndsAGameHoweverShortAndOnlyInPlay) {
   struct Case {
     const char *name;
@@ -294,14 +326,18 @@ TEST_F(ControlsTest, EscapeEndsAGameHoweverShortAndOnlyInPlay) {
       {"nothing", [] {}, 0},
       {"Escape held", [] { key[KEY_ESC] = 1; }, 1},
       {"Escape tapped", [] { KeyEvent(KEY_ESC), KeyEvent(KEY_ESC | 0x80); }, 1},
-      {"the pad's Back", [] {
+      {"the pad's Back",
+       [] {
          PlugPad();
          joy[0].button[padBackButton].b = 1;
-       }, 1},
-      {"the pad's Start", [] {
+       },
+       1},
+      {"the pad's Start",
+       [] {
          PlugPad();
          joy[0].button[7].b = 1;
-       }, 0},
+       },
+       0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,8 +384,8 @@ TEST_F(ControlsTest, ThePointersButtonIsTheOneItIsOn) {
     int screen, x, y, button;
   };
   const Case cases[] = {
-      {MainMenu, 400, 128, 0}, {MainMenu, 400, 176, 1}, {MainMenu, 320, 128, -1},
-      {MainMenu, 400, 192, -1}, {Prologue, 400, 208, 0}, {ScoreScreen, 479, 223, 0},
+      {MainMenu, 400, 128, 0},     {MainMenu, 400, 176, 1}, {MainMenu, 320, 128, -1},
+      {MainMenu, 400, 192, -1},    {Prologue, 400, 208, 0}, {ScoreScreen, 479, 223, 0},
       {ScoreScreen, 400, 128, -1},
   };
   for (const Case &c : cases) {
