@@ -251,7 +251,7 @@ def presses(n):
         gx, gy = 150, 90
         for i in range(n * len(PRESSES)):
             name, how, hold = PRESSES[i % len(PRESSES)]
-            time.sleep(1.0)  # the bolt ready again
+            w.wait_rests(90)  # past the last bolt and its cooldown, however slow the frames
             x, y = w.page_point(gx, gy)
             w.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
             w.js("document.getElementById('screen').focus()")
@@ -276,9 +276,10 @@ def presses(n):
                 w.key_event("up", "Space")
             else:
                 w.pad()
-            b = w.wait("the bolt", lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")),
-                       limit=10)
+            b = w.wait("the bolt of the %s" % name,
+                       lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")), limit=30)
             found[name].append(b["seen"] - b["pressed"])
+            w.log("%s: %.0f ms" % (name, found[name][-1]))
             parts[name].append((b["handled"] - b["pressed"], b["drawn"] - b["handled"], b["seen"] - b["drawn"]))
         found["period"] = statistics.median(w.periods(5, 2))
     found["parts"] = parts

@@ -1,7 +1,8 @@
 # A whole game by the keyboard alone, in the order a player meets it: the
 # page gives the game the focus; Tab puts the pointer on Start, Enter takes
 # it; Tab and Space take the prologue's Continue; in play the arrows move the
-# pointer (the page draws it there, since a page cannot move the system's),
+# pointer (the game draws it there, and the page hides the system's, which
+# no page can move),
 # Enter held for well over the bolt's cooldown, the browser repeating it,
 # calls one bolt, a Space a second; Escape ends the game, Tab and Enter take
 # the score screen's Continue, and Quit ends the program. Each screen's
@@ -42,13 +43,13 @@ with Web("keyboard") as w:
     x0, y0, _ = w.game_pointer()
     w.hold_key("Left", 0.5)
     w.hold_key("Up", 0.3)
-    x1, y1, drawn = w.game_pointer()
-    if not (x1 < x0 and y1 < y0 and drawn):
-        w.fail("the arrows did not move the pointer left and up, drawn by the page: %s to %s"
-               % ((x0, y0), (x1, y1, drawn)))
-    if not w.js("return !document.getElementById('pointer').hidden"):
-        w.fail("the page does not show the pointer the keys moved")
-    w.log("the arrows moved the pointer from %s to %s, drawn by the page" % ((x0, y0), (x1, y1)))
+    x1, y1, steered = w.game_pointer()
+    if not (x1 < x0 and y1 < y0 and steered):
+        w.fail("the arrows did not move the pointer left and up: %s to %s" % ((x0, y0), (x1, y1, steered)))
+    cursor = w.js("return getComputedStyle(document.getElementById('screen')).cursor")
+    if cursor != "none":
+        w.fail("the system's pointer shows over the canvas (%r) where the game draws its own" % cursor[:40])
+    w.log("the arrows moved the pointer from %s to %s; the system's hidden over the canvas" % ((x0, y0), (x1, y1)))
 
     # Down into the sky, where the bolts are counted on the canvas.
     w.wait("the pointer down in the sky", lambda: w.hold_key("Down", 0.05) or w.game_pointer()[1] >= 80)

@@ -5,7 +5,7 @@
 # bolt, and A held for well over the bolt's cooldown calls one bolt only;
 # Back ends the game; the stick and A take the score screen's Continue and
 # then Quit, which ends the program. Moving the pointer watches where the
-# game put it (the page draws it there) and which button it is on.
+# game put it and which button it is on.
 from webtest import Web
 
 STICK, DPAD = "stick", "d-pad"

@@ -585,19 +585,27 @@ class Web:
             f.write(base64.b64decode(data))
         return True
 
-    def diff(self, dump, ref, x=0, y=0, w=800, h=320):
-        # The cursor is the page's own, never in the canvas: nothing is left out.
-        return [int(v) for v in self.refpic("diff", dump, ref, x, y, w, h).split()]
+    def diff(self, dump, ref, x=0, y=0, w=800, h=320, skip=()):
+        # The cursor is the page's own, never in the canvas; a pointer the keys
+        # or a pad moved is the game's, drawn in it: SKIP, rectangles left out.
+        return [int(v) for v in self.refpic("diff", dump, ref, x, y, w, h, *skip).split()]
+
+    def steered_pointer(self):
+        """The rectangle of the pointer the game draws where the keys or a pad put it, or ()."""
+        px, py, steered = self.game_pointer()
+        return (px, py) + self.pointer_size if steered else ()
 
     def shows(self, name, x=0, y=0, w=800, h=320):
         last = os.path.join(self.t, "last.ppm")
         self.check_note()
         if not self.dump(last):
             return False
-        self.last_diff = self.diff(last, self.refs[name], x, y, w, h)
+        self.last_diff = self.diff(last, self.refs[name], x, y, w, h, self.steered_pointer())
         return self.last_diff[0] == 0
 
     def wait_shows(self, name, x=0, y=0, w=800, h=320):
+        """Waits for the canvas to show NAME's picture, but for a pointer the game drew where the
+        keys or a pad put it."""
         self.last_diff = None
         try:
             self.wait("the canvas to show %s" % name, lambda: self.shows(name, x, y, w, h))
@@ -716,7 +724,7 @@ class Web:
         return self.js("const e = document.activeElement; return e ? e.id || e.tagName : null")
 
     def game_pointer(self):
-        """The game's pointer as the page knows it: [x, y, drawn by the page]."""
+        """The game's pointer as the page knows it: [x, y, steered: put there by the game]."""
         return self.js("return window.veldrak.pointer()")
 
     def game_call(self, name):
@@ -751,14 +759,16 @@ class Web:
     STRIP_H = 32
 
     def field_shown(self):
-        """The play field with health 100 and score 0 everywhere but the strip."""
+        """The play field with health 100 and score 0 everywhere but the strip (and a pointer the
+        game drew where the keys or a pad put it)."""
         last = os.path.join(self.t, "last.ppm")
         self.check_note()
         if not self.dump(last):
             return False
-        above = self.diff(last, self.refs["field"], 0, 0, 800, self.STRIP_Y)
+        skip = self.steered_pointer()
+        above = self.diff(last, self.refs["field"], 0, 0, 800, self.STRIP_Y, skip)
         below = self.diff(last, self.refs["field"], 0, self.STRIP_Y + self.STRIP_H, 800,
-                          320 - self.STRIP_Y - self.STRIP_H)
+                          320 - self.STRIP_Y - self.STRIP_H, skip)
         self.last_diff = (above, below)
         return above[0] == 0 and below[0] == 0
 

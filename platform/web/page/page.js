@@ -32,7 +32,6 @@
   const notices = document.getElementById("notices");
   const turn = document.getElementById("turn");
   const fullscreen = document.getElementById("fullscreen");
-  const drawnPointer = document.getElementById("pointer");
   // Desynchronized: the picture goes to the screen without waiting on the
   // page's own frames, and the browser's compositor does less for each of
   // ours; a touch, which passes through the compositor, then reaches the page
@@ -41,7 +40,6 @@
 
   let screen = null;              // { pixels, w, h, image }
   let scale = 1;
-  let placed = { left: 0, top: 0 };  // the canvas's corner on the page
   let cursor = null;              // { rgba, w, h, xfocus, yfocus }
   let cursorShown = false;
   let interval = null;
@@ -126,7 +124,6 @@
     canvas.style.width = w + "px";
     canvas.style.height = h + "px";
     canvas.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
-    placed = { left, top };
     turn.hidden = !(screen && scale < 0.5 && vh > vw);
     applyCursor();
   }
@@ -179,59 +176,40 @@
   // --- the pointer ------------------------------------------------------------
 
   // The game's pointer in game pixels, as last moved by the player's pointer
-  // or by the game (keys, a pad); drawn: the page shows it itself, since no
-  // page can move the system's pointer, until the player's pointer moves.
-  const pointer = { x: 0, y: 0, drawn: false };
+  // or by the game (keys, a pad). No page can move the system's pointer, so
+  // once the game has moved it (steered), the game draws it in its picture and
+  // the system's is hidden over the canvas until the player's pointer moves.
+  const pointer = { x: 0, y: 0, steered: false };
 
   function applyCursor() {
-    const shown = cursor && cursorShown;
-    drawnPointer.hidden = !(shown && pointer.drawn);
-    if (!shown || pointer.drawn) {
+    if (!cursor || !cursorShown || pointer.steered) {
       canvas.style.cursor = cursor ? "none" : "default";
-      if (shown) placePointer();
       return;
     }
     let s = Math.max(1, Math.floor(scale));
     while (s > 1 && Math.max(cursor.w, cursor.h) * s > MAX_CURSOR) s--;
     if (cursor.scale !== s) {
-      cursor.url = cursorPicture(s);
+      const picture = document.createElement("canvas");
+      picture.width = cursor.w;
+      picture.height = cursor.h;
+      picture.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(cursor.rgba.buffer), cursor.w, cursor.h), 0, 0);
+      const scaled = document.createElement("canvas");
+      scaled.width = cursor.w * s;
+      scaled.height = cursor.h * s;
+      const c = scaled.getContext("2d");
+      c.imageSmoothingEnabled = false;
+      c.drawImage(picture, 0, 0, scaled.width, scaled.height);
+      cursor.url = scaled.toDataURL("image/png");
       cursor.scale = s;
     }
     canvas.style.cursor = `url(${cursor.url}) ${cursor.xfocus * cursor.scale} ${cursor.yfocus * cursor.scale}, default`;
-  }
-
-  // The pointer's picture at S times its size, as an address.
-  function cursorPicture(s) {
-    const picture = document.createElement("canvas");
-    picture.width = cursor.w;
-    picture.height = cursor.h;
-    picture.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(cursor.rgba.buffer), cursor.w, cursor.h), 0, 0);
-    if (s === 1) return picture.toDataURL("image/png");
-    const scaled = document.createElement("canvas");
-    scaled.width = cursor.w * s;
-    scaled.height = cursor.h * s;
-    const c = scaled.getContext("2d");
-    c.imageSmoothingEnabled = false;
-    c.drawImage(picture, 0, 0, scaled.width, scaled.height);
-    return scaled.toDataURL("image/png");
-  }
-
-  // The drawn pointer over the canvas, at the canvas's scale.
-  function placePointer() {
-    if (!cursor.plain) cursor.plain = cursorPicture(1);
-    drawnPointer.style.width = cursor.w + "px";
-    drawnPointer.style.height = cursor.h + "px";
-    drawnPointer.style.backgroundImage = `url(${cursor.plain})`;
-    const x = placed.left + (pointer.x - cursor.xfocus) * scale;
-    const y = placed.top + (pointer.y - cursor.yfocus) * scale;
-    drawnPointer.style.transform = `translate(${x}px, ${y}px) scale(${scale})`;
   }
 
   function cursorMoved(x, y) {
     pointer.x = x;
     pointer.y = y;
     // The library centres the pointer as it starts: no move of the player's.
-    if (call("web_rests") > 0) pointer.drawn = true;
+    if (call("web_rests") > 0) pointer.steered = true;
     applyCursor();
   }
 
@@ -239,8 +217,8 @@
   function pointerMoved(point) {
     pointer.x = point[0];
     pointer.y = point[1];
-    if (pointer.drawn) {
-      pointer.drawn = false;
+    if (pointer.steered) {
+      pointer.steered = false;
       applyCursor();
     }
   }
@@ -426,7 +404,7 @@
   window.veldrak = {
     rests: () => call("web_rests"),
     scale: () => scale,
-    pointer: () => [pointer.x, pointer.y, pointer.drawn],
+    pointer: () => [pointer.x, pointer.y, pointer.steered],
     firstDrawn: () => firstDrawn || null,
     notice,
   };
