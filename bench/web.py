@@ -43,7 +43,7 @@ args = parser.parse_args()
 os.environ["VELDRAK_NATIVE_BUILD"] = os.path.abspath(args.native)
 os.environ["VELDRAK_WEB_DIST"] = os.path.abspath(args.dist)
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-from webtest import Web, free_port  # noqa: E402
+from webtest import Failed, Web, free_port  # noqa: E402
 
 # What a host that compresses "text and wasm" compresses.
 GZIPPED = {".html", ".js", ".css", ".json", ".webmanifest", ".txt", ".svg", ".wasm"}
@@ -140,22 +140,27 @@ WATCH = """
 const [x, y] = arguments;
 const c = document.getElementById("screen"), g = c.getContext("2d");
 const patch = () => Array.from(g.getImageData(x - 4, y - 20, 8, 40).data).join(",");
-const before = patch();
-const b = window.__bolt = { pressed: null, handled: null, drawn: null, seen: null };
+const b = window.__bolt = { pressed: null, handled: null, drawn: null, seen: null, patch, before: patch() };
 const down = (e) => {
   if (b.pressed !== null) return;
   b.pressed = e.timeStamp;
   b.handled = performance.now();
 };
 for (const t of ["pointerdown", "touchstart", "mousedown", "keydown"]) window.addEventListener(t, down, { capture: true, once: true });
+// Looked at as each picture is taken too, so that a bolt shown for fewer
+// frames than a busy browser's animation frames are apart is still seen.
 const page = Module.veldrakPage;
 if (!page.__timed) {
   const present = page.present;
-  page.present = () => { present(); window.__presented = performance.now(); };
+  page.present = () => {
+    present();
+    const w = window.__bolt;
+    if (w && w.pressed !== null && w.drawn === null && w.patch() !== w.before) w.drawn = performance.now();
+  };
   page.__timed = true;
 }
 function look() {
-  if (b.pressed !== null && patch() !== before) { b.seen = performance.now(); b.drawn = window.__presented; return; }
+  if (b.drawn !== null) { b.seen = performance.now(); return; }
   requestAnimationFrame(look);
 }
 requestAnimationFrame(look);"""
@@ -243,6 +248,7 @@ PRESSES = [
 
 def presses(n):
     found = {name: [] for name, _, _ in PRESSES}
+    found["missed"] = []
     parts = {name: [] for name, _, _ in PRESSES}
     with Bench("bench-play") as w:
         w.add_pad()
@@ -252,6 +258,10 @@ def presses(n):
         for i in range(n * len(PRESSES)):
             name, how, hold = PRESSES[i % len(PRESSES)]
             w.wait_rests(90)  # past the last bolt and its cooldown, however slow the frames
+            if w.announcement().startswith("Game over."):
+                # The statue fell (the bolts fall on no peasant): a new game.
+                w.click(400, 208)
+                w.into_play()
             x, y = w.page_point(gx, gy)
             w.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
             w.js("document.getElementById('screen').focus()")
@@ -276,8 +286,14 @@ def presses(n):
                 w.key_event("up", "Space")
             else:
                 w.pad()
-            b = w.wait("the bolt of the %s" % name,
-                       lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")), limit=30)
+            try:
+                b = w.wait("the bolt of the %s" % name,
+                           lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")), limit=30)
+            except Failed as e:
+                # Told, not hidden: a press that called no bolt is a fault to look into.
+                w.log("no bolt: %s" % e)
+                found["missed"].append(name)
+                continue
             found[name].append(b["seen"] - b["pressed"])
             w.log("%s: %.0f ms" % (name, found[name][-1]))
             parts[name].append((b["handled"] - b["pressed"], b["drawn"] - b["handled"], b["seen"] - b["drawn"]))
@@ -345,6 +361,7 @@ def main():
         for name, _, _ in PRESSES:
             print("  press to bolt on screen, %-16s %s ms" % (name + ",", spread(play[name])))
         print_parts(play)
+        print("  presses that called no bolt: %s" % (", ".join(play["missed"]) or "none"))
         print("load average at the end %s" % " ".join("%.1f" % v for v in os.getloadavg()))
         return
     print("machine: %d CPUs, load average %s; %s" % (os.cpu_count(), " ".join(
