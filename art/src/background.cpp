@@ -1,7 +1,6 @@
 // The valley at dusk under a gathering storm: sky, two ranges of hills with the
 // peasants' villages on either side, and the road they run along. The statue's
 // plinth stands on the flagstones in the middle.
-#include <cmath>
 #include <vector>
 
 #include "canvas.h"
@@ -20,7 +19,7 @@ void Sky(BITMAP *bmp) {
   const int bands = sizeof pal::Sky / sizeof pal::Sky[0];
   for (int y = 0; y < Horizon + 4; y++) {
     // Bands get narrower towards the glowing horizon.
-    double f = std::pow(y / (double)(Horizon + 4), 1.35) * (bands - 1);
+    Real f = Pow(Real(y) / (Horizon + 4), 1.35) * (bands - 1);
     int band = (int)f;
     for (int x = 0; x < ScreenW; x++) {
       int b = band + (Dither(x, y, f - band) ? 1 : 0);
@@ -30,18 +29,18 @@ void Sky(BITMAP *bmp) {
 }
 
 // Ridge heights from a few seeded waves.
-std::vector<int> Ridge(uint32_t seed, int base, double amplitude, double roughness) {
+std::vector<int> Ridge(uint32_t seed, int base, Real amplitude, Real roughness) {
   Rng rng(seed);
-  double phase[4], freq[4];
+  Real phase[4], freq[4];
   for (int i = 0; i < 4; i++) {
     phase[i] = rng.Unit() * 6.283;
-    freq[i] = (0.004 + rng.Unit() * 0.004) * std::pow(2.3, i);
+    freq[i] = (0.004 + rng.Unit() * 0.004) * Pow(2.3, i);
   }
   std::vector<int> h(ScreenW);
   for (int x = 0; x < ScreenW; x++) {
-    double v = 0, a = 1;
-    for (int i = 0; i < 4; i++, a *= roughness) v += a * std::sin(x * freq[i] + phase[i]);
-    h[x] = base - (int)std::lround(v * amplitude);
+    Real v = 0, a = 1;
+    for (int i = 0; i < 4; i++, a *= roughness) v += a * Sin(x * freq[i] + phase[i]);
+    h[x] = base - Round(v * amplitude);
   }
   return h;
 }
@@ -63,7 +62,7 @@ void Hills(BITMAP *bmp, const std::vector<int> &ridge, const Ramp &ramp, int bot
       else if (depth < 5 && !lit && steep)
         s = 1;
       // Haze lifts the shade towards the foot.
-      double haze = (y - top) / (double)(bottom - top + 1);
+      Real haze = Real(y - top) / (bottom - top + 1);
       if (s == 2 && Dither(x, y, haze * 0.9)) s = 3;
       if (s == 2 && depth > 4 && !lit && Dither(x + 2, y, 0.25 - haze * 0.25)) s = 1;
       Px(bmp, x, y, ramp.shade[s]);
@@ -174,13 +173,13 @@ void Meadow(BITMAP *bmp) {
   const Ramp &g = pal::Grass;
   for (int y = Horizon; y < ScreenH; y++)
     for (int x = 0; x < ScreenW; x++) {
-      double t;
+      Real t;
       int s;
       if (y < RoadTop) {  // far meadow: darker and bluer with distance
-        t = (y - Horizon) / (double)(RoadTop - Horizon);
+        t = Real(y - Horizon) / (RoadTop - Horizon);
         s = 1 + (Dither(x, y, t) ? 1 : 0);
       } else {  // near meadow darkens towards the bottom edge
-        t = (y - RoadBottom) / (double)(ScreenH - RoadBottom);
+        t = Real(y - RoadBottom) / (ScreenH - RoadBottom);
         s = 2 - (Dither(x, y, t * 0.9) ? 1 : 0);
       }
       Px(bmp, x, y, g.shade[s]);
@@ -282,8 +281,8 @@ BITMAP *DrawBackground() {
   std::vector<int> near = Ridge(32, 214, 10, 0.45);
   // The near hills part in the middle, so the statue stands against open sky.
   for (int x = 0; x < ScreenW; x++) {
-    double d = (x - 400) / 150.0;
-    near[x] += (int)std::lround(20 * std::exp(-d * d));
+    Real d = Real(x - 400) / 150;
+    near[x] += Round(20 * Exp(-d * d));
   }
   Village(bmp, near, 26, 170, 41);
   Village(bmp, near, 628, 772, 42);
@@ -292,7 +291,10 @@ BITMAP *DrawBackground() {
   for (int i = 0; i < 26; i++) {
     int x = trees.Range(4, ScreenW - 6);
     if (x > 300 && x < 500) continue;
-    Tree(bmp, x, near[x] + 4, trees.Range(7, 12), trees.Chance(0.5));
+    // One draw a statement: the order of a call's arguments is the compiler's.
+    bool pine = trees.Chance(0.5);
+    int size = trees.Range(7, 12);
+    Tree(bmp, x, near[x] + 4, size, pine);
   }
   Meadow(bmp);
   Road(bmp);

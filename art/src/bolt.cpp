@@ -1,7 +1,7 @@
 // The bolt in three pictures: a faint leader feeling its way down, a brighter
 // one almost at the ground, then the full white-hot strike. All three follow
 // one path, which ends on column 100, where the pointer is.
-#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "canvas.h"
@@ -69,7 +69,7 @@ void Stroke(BITMAP *bmp, int ox, const std::vector<Node> &path, size_t nodes, in
           for (int d = -glow; d <= glow; d++) {
             int gx = x + d;
             if (gx < 1 || gx > BoltW - 2) continue;
-            double t = 1.0 - std::fabs(d) / (glow + 1.0);
+            Real t = 1 - Real(std::abs(d)) / (glow + 1);
             if (Dither(gx, y, t * 0.7))
               Px(bmp, ox + gx, y, std::abs(d) > glow / 2 ? pal::Bolt.shade[0] : pal::Bolt.shade[1]);
           }
@@ -85,10 +85,10 @@ void Stroke(BITMAP *bmp, int ox, const std::vector<Node> &path, size_t nodes, in
 }
 
 // The cloud lights up where the bolt leaves it.
-void CloudGlow(BITMAP *bmp, int ox, int radius, double strength) {
+void CloudGlow(BITMAP *bmp, int ox, int radius, Real strength) {
   for (int y = 0; y <= radius; y++)
     for (int x = -radius * 2; x <= radius * 2; x++) {
-      double d = std::sqrt(x * x / 4.0 + y * y) / radius;
+      Real d = Sqrt(Real(x * x) / 4 + y * y) / radius;
       if (d >= 1) continue;
       int px = BoltColumn + x;
       if (px < 1 || px > BoltW - 2) continue;
@@ -122,7 +122,7 @@ BITMAP *DrawBoltSheet() {
   const size_t reach[BoltFrames] = {ch.size() / 3, ch.size() * 2 / 3 + 1, ch.size()};
   for (int f = 0; f < BoltFrames; f++) {
     int ox = f * BoltW;
-    CloudGlow(sheet, ox, f == 2 ? 22 : 10 + f * 4, f == 2 ? 0.9 : 0.5);
+    CloudGlow(sheet, ox, f == 2 ? 22 : 10 + f * 4, f == 2 ? Real(0.9) : Real(0.5));
     for (size_t k = 0; k < sizeof forks / sizeof forks[0]; k++) {
       const Fork &fk = forks[k];
       if (fk.firstFrame > f || (size_t)fk.from >= reach[f]) continue;

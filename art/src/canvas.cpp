@@ -1,7 +1,6 @@
 #include "canvas.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -27,9 +26,9 @@ BITMAP *NewPicture(int w, int h) {
   return bmp;
 }
 
-bool Dither(int x, int y, double t) {
+bool Dither(int x, int y, Real t) {
   static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-  return t * 16.0 > bayer[y & 3][x & 3] + 0.5;
+  return t * 16 > bayer[y & 3][x & 3] + Real(0.5);
 }
 
 void Px(BITMAP *bmp, int x, int y, Colour c) { putpixel(bmp, x, y, Col(c)); }
@@ -46,29 +45,26 @@ void Line(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c) {
   line(bmp, x0, y0, x1, y1, Col(c));
 }
 
-void ThickLine(BITMAP *bmp, double x0, double y0, double x1, double y1, double width, Colour c) {
-  double len = std::hypot(x1 - x0, y1 - y0);
-  if (width <= 1.0 || len < 0.5) {
-    line(bmp, (int)std::lround(x0), (int)std::lround(y0), (int)std::lround(x1),
-         (int)std::lround(y1), Col(c));
-    if (width > 1.0) Disc(bmp, (int)std::lround(x0), (int)std::lround(y0), (int)(width / 2), c);
+void ThickLine(BITMAP *bmp, Real x0, Real y0, Real x1, Real y1, Real width, Colour c) {
+  Real len = Hypot(x1 - x0, y1 - y0);
+  if (width <= 1 || len < 0.5) {
+    line(bmp, Round(x0), Round(y0), Round(x1), Round(y1), Col(c));
+    if (width > 1) Disc(bmp, Round(x0), Round(y0), (int)(width / 2), c);
     return;
   }
   // A quad along the segment, with pixel centres at +0.5.
-  double nx = -(y1 - y0) / len * width / 2, ny = (x1 - x0) / len * width / 2;
-  int pts[8] = {(int)std::floor(x0 + nx + 0.5), (int)std::floor(y0 + ny + 0.5),
-                (int)std::floor(x1 + nx + 0.5), (int)std::floor(y1 + ny + 0.5),
-                (int)std::floor(x1 - nx + 0.5), (int)std::floor(y1 - ny + 0.5),
-                (int)std::floor(x0 - nx + 0.5), (int)std::floor(y0 - ny + 0.5)};
+  Real nx = -(y1 - y0) / len * width / 2, ny = (x1 - x0) / len * width / 2;
+  int pts[8] = {Floor(x0 + nx + 0.5), Floor(y0 + ny + 0.5), Floor(x1 + nx + 0.5),
+                Floor(y1 + ny + 0.5), Floor(x1 - nx + 0.5), Floor(y1 - ny + 0.5),
+                Floor(x0 - nx + 0.5), Floor(y0 - ny + 0.5)};
   polygon(bmp, 4, pts, Col(c));
 }
 
-void Brush(BITMAP *bmp, double x0, double y0, double x1, double y1, int size, Colour c) {
-  int n = (int)std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0))) + 1;
+void Brush(BITMAP *bmp, Real x0, Real y0, Real x1, Real y1, int size, Colour c) {
+  int n = Ceil(std::max(Abs(x1 - x0), Abs(y1 - y0))) + 1;
   for (int i = 0; i < n; i++) {
-    double t = n > 1 ? i / (double)(n - 1) : 0;
-    int x = (int)std::floor(x0 + (x1 - x0) * t + 0.5),
-        y = (int)std::floor(y0 + (y1 - y0) * t + 0.5);
+    Real t = n > 1 ? Real(i) / (n - 1) : Real(0);
+    int x = Floor(x0 + (x1 - x0) * t + 0.5), y = Floor(y0 + (y1 - y0) * t + 0.5);
     Fill(bmp, x, y, x + size - 1, y + size - 1, c);
   }
 }
@@ -79,9 +75,9 @@ void Ellipse(BITMAP *bmp, int x, int y, int rx, int ry, Colour c) {
   ellipsefill(bmp, x, y, rx, ry, Col(c));
 }
 
-void Poly(BITMAP *bmp, const double *xy, int points, Colour c) {
+void Poly(BITMAP *bmp, const Real *xy, int points, Colour c) {
   std::vector<int> p(points * 2);
-  for (int i = 0; i < points * 2; i++) p[i] = (int)std::floor(xy[i] + 0.5);
+  for (int i = 0; i < points * 2; i++) p[i] = Floor(xy[i] + 0.5);
   polygon(bmp, points, p.data(), Col(c));
 }
 
@@ -157,10 +153,10 @@ void Text(BITMAP *bmp, int x, int y, const char *text, const TextStyle &style) {
     }
   // The fill steps once per font row: bands, not a smooth blend.
   for (int gy = 0; gy < h; gy++) {
-    double t = h > 1 ? gy / (double)(h - 1) : 0.0;
-    Colour c{(int)std::lround(style.top.r + (style.bottom.r - style.top.r) * t),
-             (int)std::lround(style.top.g + (style.bottom.g - style.top.g) * t),
-             (int)std::lround(style.top.b + (style.bottom.b - style.top.b) * t)};
+    Real t = h > 1 ? Real(gy) / (h - 1) : Real(0);
+    Colour c{Round(style.top.r + (style.bottom.r - style.top.r) * t),
+             Round(style.top.g + (style.bottom.g - style.top.g) * t),
+             Round(style.top.b + (style.bottom.b - style.top.b) * t)};
     for (int gx = 0; gx < w; gx++)
       if (lit(gx, gy)) Fill(bmp, x + gx * s, y + gy * s, x + gx * s + s - 1, y + gy * s + s - 1, c);
   }

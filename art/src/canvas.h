@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "palette.h"
+#include "real.h"
 
 // Small drawing helpers on top of the library's primitives. Every bitmap here
 // is a 32-bit memory bitmap.
@@ -21,8 +22,8 @@ class Rng {
     return s_;
   }
   int Range(int lo, int hi) { return lo + (int)(Next() % (uint32_t)(hi - lo + 1)); }  // inclusive
-  double Unit() { return (Next() >> 8) * (1.0 / 16777216.0); }                        // [0, 1)
-  bool Chance(double p) { return Unit() < p; }
+  Real Unit() { return Real::FromRaw((int64_t)(Next() >> 8) << 8); }  // [0, 1), 24 bits
+  bool Chance(Real p) { return Unit() < p; }
 
  private:
   uint32_t s_;
@@ -38,18 +39,18 @@ BITMAP *NewPicture(int w, int h);  // filled with the mask colour
 
 // 4x4 ordered dither: true when a pixel at (x, y) should take the next band for
 // a fraction t in [0, 1).
-bool Dither(int x, int y, double t);
+bool Dither(int x, int y, Real t);
 
 void Px(BITMAP *bmp, int x, int y, Colour c);
 void Fill(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c);  // inclusive corners
 void Frame(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c);
 void Line(BITMAP *bmp, int x0, int y0, int x1, int y1, Colour c);
-void ThickLine(BITMAP *bmp, double x0, double y0, double x1, double y1, double width, Colour c);
+void ThickLine(BITMAP *bmp, Real x0, Real y0, Real x1, Real y1, Real width, Colour c);
 void Disc(BITMAP *bmp, int x, int y, int r, Colour c);
 // A line of size x size squares: chunky limbs and handles for small sprites.
-void Brush(BITMAP *bmp, double x0, double y0, double x1, double y1, int size, Colour c);
+void Brush(BITMAP *bmp, Real x0, Real y0, Real x1, Real y1, int size, Colour c);
 void Ellipse(BITMAP *bmp, int x, int y, int rx, int ry, Colour c);
-void Poly(BITMAP *bmp, const double *xy, int points, Colour c);
+void Poly(BITMAP *bmp, const Real *xy, int points, Colour c);
 
 // Pixels of the mask colour that touch (8 ways) a figure pixel inside the
 // rectangle become the outline colour: the dark rim every sprite has.

@@ -1,6 +1,5 @@
 // The application icon: the statue on its plinth, struck by lightning, on a
 // stormy sky badge.
-#include <cmath>
 #include <utility>
 
 #include "canvas.h"
@@ -15,13 +14,13 @@ BITMAP *DrawIcon() {
     for (int x = 0; x < IconSize; x++) {
       int cx = x < 4 ? 4 - x : x > 27 ? x - 27 : 0, cy = y < 4 ? 4 - y : y > 27 ? y - 27 : 0;
       if (cx * cx + cy * cy > 16) continue;
-      double f = y / 31.0 * (bands - 3);
+      Real f = Real(y) / 31 * (bands - 3);
       int b = (int)f + (Dither(x, y, f - (int)f) ? 1 : 0);
       Px(bmp, x, y, pal::Sky[b]);
     }
   // Cloud at the top.
   for (int x = 2; x < 30; x++) {
-    int h = 4 + (int)std::lround(1.5 * std::sin(x * 0.7) + std::sin(x * 0.3));
+    int h = 4 + Round(1.5 * Sin(x * Real(0.7)) + Sin(x * Real(0.3)));
     for (int y = 1; y < h; y++)
       Px(bmp, x, y, y == h - 1 ? pal::Cloud.shade[3] : pal::Cloud.shade[1]);
   }
@@ -74,7 +73,7 @@ void SmallBadge(BITMAP *bmp, int size, int corner, int cloudRows) {
       int cx = x < corner ? corner - x : x > last - corner ? x - (last - corner) : 0;
       int cy = y < corner ? corner - y : y > last - corner ? y - (last - corner) : 0;
       if (cx * cx + cy * cy > corner * corner) continue;
-      double f = y / (double)last * (bands - 3);
+      Real f = Real(y) / last * (bands - 3);
       int b = (int)f + (Dither(x, y, f - (int)f) ? 1 : 0);
       Px(bmp, x, y, pal::Sky[b]);
     }

@@ -2,7 +2,6 @@
 // Every frame is a pose (a handful of joints) drawn by one routine, so the run,
 // the swing and the shock all keep the same body.
 #include <algorithm>
-#include <cmath>
 
 #include "canvas.h"
 #include "pictures.h"
@@ -12,7 +11,7 @@ namespace {
 using namespace layout;
 
 struct P {
-  double x, y;
+  Real x, y;
 };
 
 // Index 0 is the far side of the body, 1 the near side.
@@ -21,22 +20,22 @@ struct Pose {
   P knee[2], foot[2];
   P elbow[2], hand[2];
   bool hammer = true;
-  P hammerHead;     // centre of the hammer's head; the handle runs from the near hand
-  double tilt = 0;  // whole body turned about the feet, for the fall (degrees)
+  P hammerHead;   // centre of the hammer's head; the handle runs from the near hand
+  Real tilt = 0;  // whole body turned about the feet, for the fall (degrees)
   P pivot{12, 31};
-  double lift = 0;  // extra height of the feet off the ground
+  Real lift = 0;  // extra height of the feet off the ground
 };
 
 enum class Look { Normal, Flash, Xray, XrayDark, Charred };
 
-P Add(P a, double len, double angle) {  // angle from straight down, forward positive
-  return {a.x + std::sin(angle) * len, a.y + std::cos(angle) * len};
+P Add(P a, Real len, Real angle) {  // angle from straight down, forward positive
+  return {a.x + Sin(angle) * len, a.y + Cos(angle) * len};
 }
 
 P Turn(P q, const Pose &p) {
   if (p.tilt == 0) return q;
-  double a = p.tilt * M_PI / 180, c = std::cos(a), s = std::sin(a);
-  double x = q.x - p.pivot.x, y = q.y - p.pivot.y;
+  Real a = p.tilt * Pi / 180, c = Cos(a), s = Sin(a);
+  Real x = q.x - p.pivot.x, y = q.y - p.pivot.y;
   return {p.pivot.x + x * c - y * s, p.pivot.y + x * s + y * c};
 }
 
@@ -46,12 +45,12 @@ Pose Turned(Pose p) {
   for (P *q : all) *q = Turn(*q, p);
   if (p.tilt != 0) {
     // A falling body rests on the ground and stays inside its frame.
-    double x0 = 1e9, x1 = -1e9, y1 = -1e9;
+    Real x0 = 1000000, x1 = -1000000, y1 = -1000000;
     for (P *q : all) {
       if (q == &p.hammerHead && !p.hammer) continue;
       x0 = std::min(x0, q->x), x1 = std::max(x1, q->x), y1 = std::max(y1, q->y);
     }
-    double dx = 15 - (x0 + x1) / 2, dy = 30 - y1;
+    Real dx = 15 - (x0 + x1) / 2, dy = 30 - y1;
     if (x0 + dx < 4) dx = 4 - x0;
     for (P *q : all) q->x += dx, q->y += dy;
   }
@@ -100,24 +99,23 @@ Colours ColoursFor(Look look) {
 
 void Hammer(BITMAP *bmp, int ox, int oy, const Pose &p, bool lit) {
   P h = p.hand[1], t = p.hammerHead;
-  double dx = t.x - h.x, dy = t.y - h.y, len = std::hypot(dx, dy);
-  double ux = dx / len, uy = dy / len;
+  Real dx = t.x - h.x, dy = t.y - h.y, len = Hypot(dx, dy);
+  Real ux = dx / len, uy = dy / len;
   // The handle runs a little past the hand, and on to the head.
   Brush(bmp, ox + h.x - ux * 2, oy + h.y - uy * 2, ox + t.x, oy + t.y, 1,
         lit ? pal::Bolt.shade[3] : pal::Wood.shade[3]);
   // Head across the handle: 6 long, 4 thick.
-  double nx = -uy, ny = ux;
-  double pts[8] = {ox + t.x + nx * 3 - ux * 1.5 + 0.5, oy + t.y + ny * 3 - uy * 1.5 + 0.5,
-                   ox + t.x + nx * 3 + ux * 2 + 0.5,   oy + t.y + ny * 3 + uy * 2 + 0.5,
-                   ox + t.x - nx * 3 + ux * 2 + 0.5,   oy + t.y - ny * 3 + uy * 2 + 0.5,
-                   ox + t.x - nx * 3 - ux * 1.5 + 0.5, oy + t.y - ny * 3 - uy * 1.5 + 0.5};
+  Real nx = -uy, ny = ux;
+  Real pts[8] = {ox + t.x + nx * 3 - ux * 1.5 + 0.5, oy + t.y + ny * 3 - uy * 1.5 + 0.5,
+                 ox + t.x + nx * 3 + ux * 2 + 0.5,   oy + t.y + ny * 3 + uy * 2 + 0.5,
+                 ox + t.x - nx * 3 + ux * 2 + 0.5,   oy + t.y - ny * 3 + uy * 2 + 0.5,
+                 ox + t.x - nx * 3 - ux * 1.5 + 0.5, oy + t.y - ny * 3 - uy * 1.5 + 0.5};
   Poly(bmp, pts, 4, lit ? pal::Bolt.shade[4] : pal::Iron.shade[2]);
   if (!lit) {
     // Top face of the iron catches the light.
-    Line(bmp, (int)std::lround(ox + t.x + nx * 2.5 - ux * 1.2),
-         (int)std::lround(oy + t.y + ny * 2.5 - uy * 1.2),
-         (int)std::lround(ox + t.x - nx * 2.5 - ux * 1.2),
-         (int)std::lround(oy + t.y - ny * 2.5 - uy * 1.2), pal::Iron.shade[4]);
+    Line(bmp, Round(ox + t.x + nx * 2.5 - ux * 1.2), Round(oy + t.y + ny * 2.5 - uy * 1.2),
+         Round(ox + t.x - nx * 2.5 - ux * 1.2), Round(oy + t.y - ny * 2.5 - uy * 1.2),
+         pal::Iron.shade[4]);
   }
 }
 
@@ -128,8 +126,8 @@ void Leg(BITMAP *bmp, int ox, int oy, const Pose &p, int side, const Colours &c)
   Brush(bmp, ox + p.knee[side].x - 1, oy + p.knee[side].y, ox + p.foot[side].x - 1,
         oy + p.foot[side].y - 1, 2, cloth);
   // Boot: a little toe pointing forward along the ground.
-  double a = std::atan2(p.foot[side].x - p.knee[side].x, p.foot[side].y - p.knee[side].y);
-  P toe{p.foot[side].x + std::cos(a) * 2.5, p.foot[side].y - std::sin(a) * 2.5};
+  Real a = Atan2(p.foot[side].x - p.knee[side].x, p.foot[side].y - p.knee[side].y);
+  P toe{p.foot[side].x + Cos(a) * 2.5, p.foot[side].y - Sin(a) * 2.5};
   Brush(bmp, ox + p.foot[side].x - 1, oy + p.foot[side].y - 1, ox + toe.x - 1, oy + toe.y - 1, 2,
         c.boots);
 }
@@ -143,19 +141,19 @@ void ArmLimb(BITMAP *bmp, int ox, int oy, const Pose &p, int side, const Colours
 }
 
 void Body(BITMAP *bmp, int ox, int oy, const Pose &p, const Colours &c) {
-  double dx = p.neck.x - p.hip.x, dy = p.neck.y - p.hip.y, len = std::hypot(dx, dy);
-  double nx = -dy / len, ny = dx / len;
+  Real dx = p.neck.x - p.hip.x, dy = p.neck.y - p.hip.y, len = Hypot(dx, dy);
+  Real nx = -dy / len, ny = dx / len;
   // Broad shoulders, a narrower waist and a tunic hem flaring over the hips.
-  double pts[10] = {ox + p.neck.x + nx * 3.2 + 0.5,
-                    oy + p.neck.y + ny * 3.2 + 0.5,
-                    ox + p.neck.x - nx * 3.2 + 0.5,
-                    oy + p.neck.y - ny * 3.2 + 0.5,
-                    ox + p.hip.x - nx * 3.4 + 0.5 + dx / len * -2,
-                    oy + p.hip.y - ny * 3.4 + 0.5 + dy / len * -2,
-                    ox + p.hip.x + 0.5 - dx / len * 2,
-                    oy + p.hip.y + 0.5 - dy / len * 2,
-                    ox + p.hip.x + nx * 3.4 + 0.5 + dx / len * -2,
-                    oy + p.hip.y + ny * 3.4 + 0.5 + dy / len * -2};
+  Real pts[10] = {ox + p.neck.x + nx * 3.2 + 0.5,
+                  oy + p.neck.y + ny * 3.2 + 0.5,
+                  ox + p.neck.x - nx * 3.2 + 0.5,
+                  oy + p.neck.y - ny * 3.2 + 0.5,
+                  ox + p.hip.x - nx * 3.4 + 0.5 + dx / len * -2,
+                  oy + p.hip.y - ny * 3.4 + 0.5 + dy / len * -2,
+                  ox + p.hip.x + 0.5 - dx / len * 2,
+                  oy + p.hip.y + 0.5 - dy / len * 2,
+                  ox + p.hip.x + nx * 3.4 + 0.5 + dx / len * -2,
+                  oy + p.hip.y + ny * 3.4 + 0.5 + dy / len * -2};
   Poly(bmp, pts, 5, c.tunic);
   // Light on the shoulders.
   Brush(bmp, ox + p.neck.x - 2, oy + p.neck.y, ox + p.neck.x + 1, oy + p.neck.y, 1, c.tunicLight);
@@ -165,10 +163,10 @@ void Body(BITMAP *bmp, int ox, int oy, const Pose &p, const Colours &c) {
 }
 
 void HeadShape(BITMAP *bmp, int ox, int oy, const Pose &p, const Colours &c, Look look,
-               double facing) {
-  int hx = (int)std::lround(ox + p.head.x), hy = (int)std::lround(oy + p.head.y);
+               Real facing) {
+  int hx = Round(ox + p.head.x), hy = Round(oy + p.head.y);
   Disc(bmp, hx, hy, 3, c.skin);
-  Px(bmp, hx + (int)std::lround(3 * facing), hy + 1, c.skin);  // nose
+  Px(bmp, hx + Round(3 * facing), hy + 1, c.skin);  // nose
   // Hair over the crown and the back of the head.
   Fill(bmp, hx - 3, hy - 3, hx + 2, hy - 2, c.hair);
   Fill(bmp, hx - 3, hy - 2, hx - 2, hy + 1, c.hair);
@@ -181,7 +179,7 @@ void HeadShape(BITMAP *bmp, int ox, int oy, const Pose &p, const Colours &c, Loo
     Px(bmp, hx + 2, hy - 4, c.hair);
     Px(bmp, hx - 4, hy - 3, c.hair);
   }
-  Px(bmp, hx + (int)std::lround(1.6 * facing), hy, c.eye);
+  Px(bmp, hx + Round(1.6 * facing), hy, c.eye);
 }
 
 void Skeleton(BITMAP *bmp, int ox, int oy, const Pose &p) {
@@ -196,12 +194,12 @@ void Skeleton(BITMAP *bmp, int ox, int oy, const Pose &p) {
   }
   // Ribs.
   for (int r = 1; r <= 3; r++) {
-    double t = r / 4.5;
+    Real t = Real(r) / 4.5;
     P m{p.neck.x + (p.hip.x - p.neck.x) * t, p.neck.y + (p.hip.y - p.neck.y) * t};
     Brush(bmp, ox + m.x - 2, oy + m.y, ox + m.x + 2, oy + m.y, 1, bone);
   }
   // Skull with dark eye holes.
-  int hx = (int)std::lround(ox + p.head.x), hy = (int)std::lround(oy + p.head.y);
+  int hx = Round(ox + p.head.x), hy = Round(oy + p.head.y);
   Disc(bmp, hx, hy, 2, bone);
   Px(bmp, hx + 1, hy, pal::Bolt.shade[0]);
   Px(bmp, hx - 1, hy, pal::Bolt.shade[0]);
@@ -227,11 +225,11 @@ void DrawPeasant(BITMAP *bmp, int ox, int oy, const Pose &pose, Look look) {
 
 // A standing body from a few numbers: where the hip is, how far the body leans
 // and where the feet, elbows and hands go.
-Pose Stand(P hip, double lean, P farFoot, P nearFoot) {
+Pose Stand(P hip, Real lean, P farFoot, P nearFoot) {
   Pose p;
   p.hip = hip;
-  p.neck = {hip.x + std::sin(lean) * 7, hip.y - std::cos(lean) * 7};
-  p.head = {p.neck.x + std::sin(lean) * 4 + 0.5, p.neck.y - std::cos(lean) * 4};
+  p.neck = {hip.x + Sin(lean) * 7, hip.y - Cos(lean) * 7};
+  p.head = {p.neck.x + Sin(lean) * 4 + 0.5, p.neck.y - Cos(lean) * 4};
   p.foot[0] = farFoot;
   p.foot[1] = nearFoot;
   for (int s = 0; s < 2; s++) {
@@ -257,12 +255,12 @@ void Sparks(BITMAP *bmp, int ox, int oy, uint32_t seed, int count, int x0, int y
   }
 }
 
-void Smoke(BITMAP *bmp, int ox, int oy, uint32_t seed, int puffs, P from, double rise) {
+void Smoke(BITMAP *bmp, int ox, int oy, uint32_t seed, int puffs, P from, Real rise) {
   Rng rng(seed);
   for (int i = 0; i < puffs; i++) {
-    double t = i / (double)std::max(puffs - 1, 1);
-    int x = (int)std::lround(from.x + std::sin(t * 5 + seed) * 1.5 + t * 4);
-    int y = (int)std::lround(from.y - t * rise);
+    Real t = i / (Real)std::max(puffs - 1, 1);
+    int x = Round(from.x + Sin(t * 5 + (int)seed) * 1.5 + t * 4);
+    int y = Round(from.y - t * rise);
     int r = 1 + (int)(t * 2.2);
     for (int yy = -r; yy <= r; yy++)
       for (int xx = -r; xx <= r; xx++) {
@@ -296,29 +294,28 @@ void Embers(BITMAP *bmp, int ox, int oy, uint32_t seed, int count) {
 BITMAP *DrawRunningSheet() {
   BITMAP *sheet = NewPicture(PeasantSize * RunFrames, PeasantSize);
   for (int i = 0; i < RunFrames; i++) {
-    double ph = 2 * M_PI * i / RunFrames;
+    Real ph = 2 * Pi * i / RunFrames;
     Pose p;
-    double bob = std::fabs(std::sin(ph)) > 0.55 ? -1 : 0;  // up in the stride's flight
+    Real bob = Abs(Sin(ph)) > 0.55 ? -1 : 0;  // up in the stride's flight
     p.hip = {14, 20 + bob};
-    double lean = 0.28;
-    p.neck = {p.hip.x + std::sin(lean) * 7, p.hip.y - std::cos(lean) * 7};
+    Real lean = 0.28;
+    p.neck = {p.hip.x + Sin(lean) * 7, p.hip.y - Cos(lean) * 7};
     p.head = {p.neck.x + 1.5, p.neck.y - 4};
     for (int s = 0; s < 2; s++) {
-      double leg = ph + (s == 1 ? 0 : M_PI);
-      double thigh = 0.75 * std::sin(leg);
-      double bend =
-          0.25 + 1.3 * std::max(0.0, std::cos(leg));  // knee tucks as the leg swings forward
+      Real leg = ph + (s == 1 ? 0 : Pi);
+      Real thigh = 0.75 * Sin(leg);
+      Real bend = 0.25 + 1.3 * std::max(Real(0), Cos(leg));  // knee tucks as the leg swings forward
       p.knee[s] = Add(p.hip, 5.5, thigh);
       p.foot[s] = Add(p.knee[s], 5.5, thigh - bend);
     }
     // The far arm pumps against the far leg; the near one carries the hammer
     // over the shoulder.
-    double arm = 0.9 * std::sin(ph);
+    Real arm = 0.9 * Sin(ph);
     P shoulder{p.neck.x, p.neck.y + 1};
     p.elbow[0] = Add(shoulder, 4, arm);
     p.hand[0] = Add(p.elbow[0], 3.5, arm + 1.6);
     p.elbow[1] = {shoulder.x + 1, shoulder.y + 4};
-    p.hand[1] = {shoulder.x + 4, shoulder.y + 1 + 0.4 * std::cos(2 * ph)};
+    p.hand[1] = {shoulder.x + 4, shoulder.y + 1 + 0.4 * Cos(2 * ph)};
     p.hammerHead = {p.hand[1].x - 8, p.hand[1].y - 8};
     DrawPeasant(sheet, i * PeasantSize, 0, p, Look::Normal);
   }

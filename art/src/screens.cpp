@@ -1,6 +1,6 @@
 // The menu screens, the status bar and the pointer: stone buttons, parchment
 // panels and the golden title, all laid over the valley.
-#include <cmath>
+#include <algorithm>
 #include <initializer_list>
 
 #include "canvas.h"
@@ -45,9 +45,10 @@ TextStyle Caption() {
 
 // A small bolt, for ornament.
 void Glyph(BITMAP *bmp, int x, int y, int size, Colour fill) {
-  double k = size / 12.0;
-  double pts[] = {x + 6 * k,  y + 0 * k, x + 1 * k, y + 7 * k, x + 5 * k, y + 7 * k, x + 3 * k,
-                  y + 12 * k, x + 9 * k, y + 4 * k, x + 5 * k, y + 4 * k, x + 8 * k, y + 0 * k};
+  // Twelfths of size, each divided once, so a half stays exactly a half.
+  auto k = [&](int twelfths) { return Real(twelfths * size) / 12; };
+  Real pts[] = {x + k(6),  y + k(0), x + k(1), y + k(7), x + k(5), y + k(7), x + k(3),
+                y + k(12), x + k(9), y + k(4), x + k(5), y + k(4), x + k(8), y + k(0)};
   Poly(bmp, pts, 7, fill);
 }
 
@@ -73,7 +74,7 @@ void Button(BITMAP *bmp, int x, int y, const char *label) {
   Fill(bmp, x, y, x1, y1, pal::Ink);
   for (int yy = y + 1; yy < y1; yy++)
     for (int xx = x + 1; xx < x1; xx++) {
-      double t = (yy - y) / (double)ButtonH;
+      Real t = Real(yy - y) / ButtonH;
       Px(bmp, xx, yy, Dither(xx, yy, t * 0.8) ? s.shade[2] : s.shade[3]);
     }
   // Bevel: lit top and left, shaded bottom and right.
@@ -104,7 +105,7 @@ void Parchment(BITMAP *bmp, int x0, int y0, int x1, int y1) {
       int edge = std::min(std::min(x - x0, x1 - x), std::min(y - y0, y1 - y));
       if (edge < 2)
         Px(bmp, x, y, pal::ParchmentDeep);
-      else if (edge < 5 && Dither(x, y, 0.6 - edge * 0.1))
+      else if (edge < 5 && Dither(x, y, Real(0.6) - edge * Real(0.1)))
         Px(bmp, x, y, pal::ParchmentShade);
     }
   // Rolled ends top and bottom.
@@ -136,7 +137,7 @@ void Plaque(BITMAP *bmp, int x0, int y0, int x1, int y1, const char *label, int 
   Fill(bmp, x1 - 1, y0 + 1, x1, y1, s.shade[1]);
   for (int y = y0 + 2; y < y1 - 1; y++)
     for (int x = x0 + 2; x < x1 - 1; x++)
-      if (Dither(x, y, 0.12 + 0.25 * (y - y0) / (double)(y1 - y0))) Px(bmp, x, y, s.shade[1]);
+      if (Dither(x, y, 0.12 + 0.25 * Real(y - y0) / (y1 - y0))) Px(bmp, x, y, s.shade[1]);
   TextCentred(bmp, (x0 + x1) / 2 + 1, y0 + 6, label, Engraved(2));
   int w = 46;
   Fill(bmp, numberX - 5, numberY - 4, numberX + w, numberY + 11, pal::Ink);
@@ -225,7 +226,7 @@ BITMAP *DrawStatusBar() {
 BITMAP *DrawPointer() {
   // The tip is the top-left pixel: the library uses it as the hot spot.
   BITMAP *bmp = NewPicture(16, 16);
-  double arrow[] = {1, 1, 1, 12, 4, 9, 7, 14, 9, 13, 6, 8, 10, 8};
+  Real arrow[] = {1, 1, 1, 12, 4, 9, 7, 14, 9, 13, 6, 8, 10, 8};
   Poly(bmp, arrow, 7, pal::Bolt.shade[3]);
   Line(bmp, 1, 1, 1, 11, pal::Bolt.shade[4]);
   Line(bmp, 2, 2, 2, 9, pal::Bolt.shade[4]);

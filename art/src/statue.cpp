@@ -2,7 +2,6 @@
 // stages of his fall. The statue is a set of stone pieces; each stage says
 // where every piece lies, so the collapse is one consistent story: cracks,
 // the rod snaps, the arm drops, the head falls, the body topples, rubble.
-#include <cmath>
 #include <vector>
 
 #include "canvas.h"
@@ -15,7 +14,7 @@ using namespace layout;
 enum class Style { Round, Block };
 
 struct Point {
-  double x, y;
+  Real x, y;
 };
 
 struct Piece {
@@ -45,17 +44,17 @@ enum PieceId {
 struct Place {
   bool shown = true;
   bool moved = false;
-  double angle = 0, cx = 0, bottom = 0;
+  Real angle = 0, cx = 0, bottom = 0;
   bool Moved() const { return moved; }
 };
 
-Place Fallen(double angle, double cx, double bottom) { return {true, true, angle, cx, bottom}; }
+Place Fallen(Real angle, Real cx, Real bottom) { return {true, true, angle, cx, bottom}; }
 Place Gone() { return {false, false, 0, 0, 0}; }
 
-std::vector<Point> Arm(Point a, Point b, Point c, double w) {
+std::vector<Point> Arm(Point a, Point b, Point c, Real w) {
   // Shoulder a, elbow b, hand c, as one outline of width w.
-  auto side = [&](Point p, Point q, double s) {
-    double dx = q.x - p.x, dy = q.y - p.y, l = std::hypot(dx, dy);
+  auto side = [&](Point p, Point q, Real s) {
+    Real dx = q.x - p.x, dy = q.y - p.y, l = Hypot(dx, dy);
     return Point{-dy / l * s, dx / l * s};
   };
   Point n1 = side(a, b, w / 2), n2 = side(b, c, w / 2);
@@ -147,16 +146,16 @@ std::vector<Piece> Pieces() {
 }
 
 Point Centre(const std::vector<Point> &pts) {
-  double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  Real x0 = 1000000, y0 = 1000000, x1 = -1000000, y1 = -1000000;
   for (const Point &q : pts) {
     x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
   }
   return {(x0 + x1) / 2, (y0 + y1) / 2};
 }
 
-Point Turn(Point q, Point centre, double angle) {
-  double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-  double x = q.x - centre.x, y = q.y - centre.y;
+Point Turn(Point q, Point centre, Real angle) {
+  Real a = angle * Pi / 180.0, c = Cos(a), s = Sin(a);
+  Real x = q.x - centre.x, y = q.y - centre.y;
   return {centre.x + x * c - y * s, centre.y + x * s + y * c};
 }
 
@@ -164,7 +163,7 @@ Point Turn(Point q, Point centre, double angle) {
 Point Move(Point q, const std::vector<Point> &outline, const Place &at) {
   if (!at.moved) return q;
   Point c = Centre(outline);
-  double x0 = 1e9, x1 = -1e9, y1 = -1e9;
+  Real x0 = 1000000, x1 = -1000000, y1 = -1000000;
   for (const Point &o : outline) {
     Point t = Turn(o, c, at.angle);
     x0 = std::min(x0, t.x), x1 = std::max(x1, t.x), y1 = std::max(y1, t.y);
@@ -174,7 +173,7 @@ Point Move(Point q, const std::vector<Point> &outline, const Place &at) {
 }
 
 struct Crack {
-  double x, y, dir;
+  Real x, y, dir;
   int length;
   uint32_t seed;
 };
@@ -182,9 +181,9 @@ struct Crack {
 struct Stage {
   Place place[PieceCount];
   std::vector<Crack> cracks;
-  int rubble;   // loose chunks heaped on and around the plinth
-  double heap;  // height of the rubble mound on the cornice, 0 for none
-  double dust;  // how thick the dust cloud is
+  int rubble;  // loose chunks heaped on and around the plinth
+  Real heap;   // height of the rubble mound on the cornice, 0 for none
+  Real dust;   // how thick the dust cloud is
 };
 
 std::vector<Stage> Stages() {
@@ -287,7 +286,7 @@ class Carver {
           int a = x, b = x;
           while (same(a - 1, y)) a--;
           while (same(b + 1, y)) b++;
-          double t = (x - a + 0.5) / (b - a + 1);
+          Real t = (Real(x - a) + 0.5) / (b - a + 1);
           level = t < 0.18 ? 4 : t < 0.45 ? 3 : t < 0.74 ? 2 : 1;
           if (b - a < 2) level = x == a ? 4 : 2;
           if (!same(x, y - 1)) level = std::min(4, level + 1);
@@ -312,10 +311,10 @@ class Carver {
 
   // A dark line cut into one piece, with its lower lip catching the light.
   void Cut(BITMAP *bmp, int ox, int oy, int id, Point a, Point b) const {
-    int n = (int)std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))) + 1;
+    int n = Ceil(std::max(Abs(b.x - a.x), Abs(b.y - a.y))) + 1;
     for (int i = 0; i < n; i++) {
-      double t = n > 1 ? i / (double)(n - 1) : 0;
-      int x = (int)std::lround(a.x + (b.x - a.x) * t), y = (int)std::lround(a.y + (b.y - a.y) * t);
+      Real t = n > 1 ? i / (Real)(n - 1) : 0;
+      int x = Round(a.x + (b.x - a.x) * t), y = Round(a.y + (b.y - a.y) * t);
       if (Id(x, y) != id) continue;
       Px(bmp, ox + x, oy + y, pal::Stone.shade[0]);
     }
@@ -324,17 +323,17 @@ class Carver {
   // Cracks wander across whatever stone they meet.
   void CrackLine(BITMAP *bmp, int ox, int oy, const Crack &c) const {
     Rng rng(c.seed);
-    double x = c.x, y = c.y, dir = c.dir;
+    Real x = c.x, y = c.y, dir = c.dir;
     for (int i = 0; i < c.length; i++) {
-      int px = (int)std::lround(x), py = (int)std::lround(y);
+      int px = Round(x), py = Round(y);
       if (Id(px, py)) {
         Px(bmp, ox + px, oy + py, pal::Stone.shade[0]);
         if (Id(px - 1, py + 1) && i % 2 == 0)
           Px(bmp, ox + px - 1, oy + py + 1, pal::Stone.shade[4]);
       }
       dir += (rng.Unit() - 0.5) * 1.2;
-      x += std::cos(dir);
-      y += std::sin(dir);
+      x += Cos(dir);
+      y += Sin(dir);
       if (i == c.length / 2 && c.length > 9) {
         Crack branch{x, y, dir + 0.9, c.length / 3, c.seed + 100};
         CrackLine(bmp, ox, oy, branch);
@@ -343,8 +342,8 @@ class Carver {
   }
 
  private:
-  static std::vector<double> Flat(const std::vector<Point> &pts) {
-    std::vector<double> xy;
+  static std::vector<Real> Flat(const std::vector<Point> &pts) {
+    std::vector<Real> xy;
     for (const Point &q : pts) xy.push_back(q.x), xy.push_back(q.y);
     return xy;
   }
@@ -353,18 +352,18 @@ class Carver {
   std::vector<int> bonds_;
 };
 
-std::vector<Point> Chunk(Rng &rng, double cx, double cy, double size) {
+std::vector<Point> Chunk(Rng &rng, Real cx, Real cy, Real size) {
   std::vector<Point> pts;
   int n = rng.Range(4, 6);
-  double turn = rng.Unit() * 6.283;
+  Real turn = rng.Unit() * 6.283;
   for (int i = 0; i < n; i++) {
-    double a = turn + i * 6.283 / n, r = size * (0.6 + 0.4 * rng.Unit());
-    pts.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r * 0.8});
+    Real a = turn + i * Real(6.283) / n, r = size * (0.6 + 0.4 * rng.Unit());
+    pts.push_back({cx + Cos(a) * r, cy + Sin(a) * r * 0.8});
   }
   return pts;
 }
 
-void Dust(BITMAP *bmp, int ox, int oy, double amount, uint32_t seed) {
+void Dust(BITMAP *bmp, int ox, int oy, Real amount, uint32_t seed) {
   if (amount <= 0) return;
   Rng rng(seed);
   // Drifting to the right, as the wind takes it.
@@ -376,7 +375,7 @@ void Dust(BITMAP *bmp, int ox, int oy, double amount, uint32_t seed) {
         if (x * x + y * y * 2 > r * r) continue;
         int px = cx + x, py = cy + y;
         if (px < 3 || px > StatueW - 4 || py < 4 || py > StatueH - 4) continue;
-        double edge = 1.0 - std::sqrt(x * x + y * y * 2.0) / r;
+        Real edge = 1 - Sqrt(x * x + y * y * 2) / r;
         if (!Dither(px + seed, py, edge * amount * 0.9)) continue;
         bool stone = !IsMaskAt(bmp, ox + px, oy + py);
         if (stone && !Dither(px, py + 1, 0.5)) continue;
@@ -413,16 +412,16 @@ void DrawStatueFrame(BITMAP *bmp, int ox, int oy, int stage) {
   // The rubble heap on the cornice, then loose chunks spilling to the ground.
   if (st.heap > 0) {
     for (int i = 0; i < (int)(st.heap * 7); i++) {
-      double u = rng.Unit() * 2 - 1;
-      double h = st.heap * (1 - u * u);
-      double x = 48 + u * 30, y = 98 - rng.Unit() * h;
+      Real u = rng.Unit() * 2 - 1;
+      Real h = st.heap * (1 - u * u);
+      Real x = 48 + u * 30, y = 98 - rng.Unit() * h;
       carver.Add(Chunk(rng, x, y, 2.5 + rng.Unit() * 2.5), Style::Block, 200 + i);
     }
   }
   for (int i = 0; i < st.rubble; i++) {
     bool left = rng.Chance(0.5);
-    double x = left ? rng.Range(7, 24) : rng.Range(72, 88);
-    double y = rng.Range(123, 125);
+    Real x = left ? rng.Range(7, 24) : rng.Range(72, 88);
+    Real y = rng.Range(123, 125);
     if (i % 3 == 2) x = rng.Range(20, 76), y = 98 - rng.Unit() * 2;  // some settle on the cornice
     carver.Add(Chunk(rng, x, y, 1.5 + rng.Unit() * 2), Style::Block, 300 + i);
   }

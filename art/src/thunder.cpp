@@ -2,7 +2,6 @@
 // crackle as the channel discharges, then a rolling rumble that dies away.
 // The game plays it at 70% speed, so the rumble is pitched a little high here.
 #include <algorithm>
-#include <cmath>
 
 #include "canvas.h"
 #include "files.h"
@@ -11,36 +10,36 @@ namespace {
 
 // One-pole filters, enough to shape noise.
 struct LowPass {
-  double a, y = 0;
-  LowPass(double hz, int rate) : a(1 - std::exp(-2 * M_PI * hz / rate)) {}
-  double operator()(double x) { return y += a * (x - y); }
+  Real a, y = 0;
+  LowPass(int hz, int rate) : a(1 - Exp(-2 * Pi * hz / rate)) {}
+  Real operator()(Real x) { return y += a * (x - y); }
 };
 
 struct HighPass {
   LowPass low;
-  HighPass(double hz, int rate) : low(hz, rate) {}
-  double operator()(double x) { return x - low(x); }
+  HighPass(int hz, int rate) : low(hz, rate) {}
+  Real operator()(Real x) { return x - low(x); }
 };
 
-double Bump(double t, double at, double width) {
-  double d = (t - at) / width;
-  return std::exp(-d * d);
+Real Bump(Real t, Real at, Real width) {
+  Real d = (t - at) / width;
+  return Exp(-d * d);
 }
 
 }  // namespace
 
 std::vector<short> Thunder(int rate) {
-  const double seconds = 1.8;
+  const Real seconds = 1.8;
   const int n = (int)(seconds * rate);
   Rng rng(1789);
   auto noise = [&] { return rng.Unit() * 2 - 1; };
-  std::vector<double> mix(n, 0.0);
+  std::vector<Real> mix(n);
 
   // Snap: white noise gone in a few milliseconds.
   for (int i = 0; i < n; i++) {
-    double t = i / (double)rate;
+    Real t = Real(i) / rate;
     if (t > 0.03) break;
-    mix[i] += 1.0 * noise() * std::exp(-t / 0.004);
+    mix[i] += noise() * Exp(-t / 0.004);
   }
 
   // Body of the crack: mid-band noise decaying over a tenth of a second.
@@ -48,23 +47,23 @@ std::vector<short> Thunder(int rate) {
     HighPass hp(350, rate);
     LowPass lp(2200, rate), lp2(2200, rate);
     for (int i = 0; i < n; i++) {
-      double t = i / (double)rate;
-      mix[i] += 1.3 * lp2(lp(hp(noise()))) * std::exp(-t / 0.09) * std::min(1.0, t / 0.002);
+      Real t = Real(i) / rate;
+      mix[i] += 1.3 * lp2(lp(hp(noise()))) * Exp(-t / 0.09) * std::min(Real(1), t / 0.002);
     }
   }
 
   // Crackle: sparse clicks, thick at first and thinning out.
   {
     HighPass hp(900, rate);
-    double t = 0.004;
+    Real t = 0.004;
     while (t < 0.7) {
-      double density = 500 * std::exp(-t / 0.13) + 12;
-      t += -std::log(1 - rng.Unit()) / density;
+      Real density = 500 * Exp(-t / 0.13) + 12;
+      t += -Log(1 - rng.Unit()) / density;
       int at = (int)(t * rate), len = rng.Range(rate / 2000, rate / 300);
-      double amp = (0.25 + 0.75 * rng.Unit()) * std::exp(-t / 0.22) * 0.9;
-      double sign = rng.Chance(0.5) ? 1 : -1;
+      Real amp = (0.25 + 0.75 * rng.Unit()) * Exp(-t / 0.22) * 0.9;
+      Real sign = rng.Chance(0.5) ? 1 : -1;
       for (int k = 0; k < len && at + k < n; k++)
-        mix[at + k] += sign * amp * std::exp(-k / (len * 0.3)) * (0.6 + 0.4 * noise());
+        mix[at + k] += sign * amp * Exp(-k / (len * Real(0.3))) * (0.6 + 0.4 * noise());
     }
     for (int i = 0; i < n; i++) mix[i] = mix[i] * 0.7 + 0.3 * hp(mix[i]);
   }
@@ -73,11 +72,11 @@ std::vector<short> Thunder(int rate) {
   {
     LowPass lp(260, rate), lp2(200, rate), wobble(3, rate);
     HighPass dc(35, rate);
-    double level = 0;
+    Real level = 0;
     for (int i = 0; i < n; i++) {
-      double t = i / (double)rate;
-      double env = std::min(1.0, t / 0.04) * std::exp(-t / 0.5);
-      double rolls =
+      Real t = Real(i) / rate;
+      Real env = std::min(Real(1), t / 0.04) * Exp(-t / 0.5);
+      Real rolls =
           0.55 + 0.6 * Bump(t, 0.18, 0.08) + 0.5 * Bump(t, 0.48, 0.12) + 0.35 * Bump(t, 0.9, 0.18);
       level = wobble(noise() * 4);
       mix[i] += 4.2 * dc(lp2(lp(noise()))) * env * rolls * (1 + 0.4 * level);
@@ -86,13 +85,13 @@ std::vector<short> Thunder(int rate) {
 
   // Fade the tail, tame the peaks softly, and leave headroom for the mixer.
   int fade = rate / 5;
-  for (int i = n - fade; i < n; i++) mix[i] *= (n - i) / (double)fade;
-  double peak = 0;
-  for (double &v : mix) {
-    v = std::tanh(v * 1.3);
-    peak = std::max(peak, std::fabs(v));
+  for (int i = n - fade; i < n; i++) mix[i] *= Real(n - i) / fade;
+  Real peak = 0;
+  for (Real &v : mix) {
+    v = Tanh(v * 1.3);
+    peak = std::max(peak, Abs(v));
   }
   std::vector<short> out(n);
-  for (int i = 0; i < n; i++) out[i] = (short)std::lround(mix[i] / peak * 0.8 * 32767);
+  for (int i = 0; i < n; i++) out[i] = (short)Round(mix[i] / peak * 0.8 * 32767);
   return out;
 }

@@ -66,6 +66,15 @@ while read -r f; do
 done <"$work/files.txt"
 [ "$patches" -gt 0 ] || fail "found none of the library's patches in the source package"
 
+# The software centre's entry states the licence of its own text: the one
+# debian/copyright gives its source, by its SPDX name (Debian's Expat is MIT).
+entry_licence=$(licence_of packaging/veldrak.metainfo.xml.in)
+spdx=$entry_licence
+[ "$spdx" = Expat ] && spdx=MIT
+metadata=$(sed -n 's|.*<metadata_license>\(.*\)</metadata_license>.*|\1|p' "$work"/root/usr/share/metainfo/*.metainfo.xml)
+[ "$metadata" = "$spdx" ] ||
+  fail "the AppStream entry's metadata_license is ${metadata:-missing}, but debian/copyright gives its source $entry_licence"
+
 # --- the licence texts ---------------------------------------------------------------
 # licence_text NAME FILE: the text of the stand-alone License paragraph, unfolded.
 licence_text() {

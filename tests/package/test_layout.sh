@@ -82,8 +82,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in liballegro4.4 libc6 libstdc++6; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$lib" || fail "Depends lacks $lib: $depends"
 done
-# dpkg-shlibdeps alone names the libraries: the source says only where they go.
-grep -qx 'Depends: ${shlibs:Depends}, ${misc:Depends}' "$root_dir/debian/control" ||
+# dpkg-shlibdeps alone names the libraries: the source says only where they
+# go, and names by hand only what shows the message box (test_message.sh).
+grep -qx 'Depends: ${shlibs:Depends}, ${misc:Depends}, x11-utils' "$root_dir/debian/control" ||
   fail "debian/control names dependencies by hand: $(grep '^Depends' "$root_dir/debian/control")"
 
 # One maintainer address, a plain placeholder until there is a real one: the
