@@ -4,7 +4,7 @@
 # counts the bytes it sends), Debian's headless Chromium through the web
 # tests' helpers (tests/web/webtest.py), each figure the median of RUNS.
 #
-#   bench/web.py [--runs N] [--no-native] [--no-lighthouse] [NATIVE_BUILD [WEB_DIST]]
+#   bench/web.py [--runs N] [--no-native] [--no-lighthouse] [--presses] [NATIVE_BUILD [WEB_DIST]]
 #     NATIVE_BUILD  build (its refpic, its veldrak for bench/frame_period.sh)
 #     WEB_DIST      build-web/dist/veldrak-web
 #
@@ -12,7 +12,8 @@
 # that gzips text and wasm); first paint; first game frame, cold and warm;
 # the main menu on a throttled profile (1.6 Mbit/s down, 150 ms round trip,
 # CPU 4x slower); the longest main-thread task before the menu; press to bolt
-# on screen for a click and for a tap; the frame period in play. Then the
+# on screen for a click, a tap (held 80 ms and not at all), a key and a pad's
+# button (an injected navigator.getGamepads); the frame period in play. Then the
 # native period and start-up by bench/frame_period.sh, and Lighthouse (npm's,
 # installed into build-web/lighthouse) on the mobile profile.
 import argparse
@@ -35,13 +36,14 @@ parser = argparse.ArgumentParser(description="The web release's figures beside t
 parser.add_argument("--runs", type=int, default=5, help="runs of each figure (default 5)")
 parser.add_argument("--no-native", action="store_true", help="skip bench/frame_period.sh")
 parser.add_argument("--no-lighthouse", action="store_true", help="skip Lighthouse")
+parser.add_argument("--presses", action="store_true", help="only press to bolt on screen, for each kind of press")
 parser.add_argument("native", nargs="?", default=os.path.join(ROOT, "build"))
 parser.add_argument("dist", nargs="?", default=os.path.join(ROOT, "build-web", "dist", "veldrak-web"))
 args = parser.parse_args()
 os.environ["VELDRAK_NATIVE_BUILD"] = os.path.abspath(args.native)
 os.environ["VELDRAK_WEB_DIST"] = os.path.abspath(args.dist)
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-from webtest import Web, free_port  # noqa: E402
+from webtest import Failed, Web, free_port  # noqa: E402
 
 # What a host that compresses "text and wasm" compresses.
 GZIPPED = {".html", ".js", ".css", ".json", ".webmanifest", ".txt", ".svg", ".wasm"}
@@ -128,20 +130,46 @@ new PerformanceObserver((list) => {
 
 
 # Waits for the bolt's picture at the press: a patch of sky beside the pointer
-# compared, on each animation frame after the page's own, with before.
+# compared, on each animation frame after the page's own, with before. The
+# press's moments: its event's time (the input's own), when the page's
+# handler ran (a pad has no event: when the test set it), and each picture
+# the page took from the game (at each rest's start), so that the gap splits
+# into the input's way to the page, the wait for the game's frame and its
+# picture, and the picture's way to the screen.
 WATCH = """
 const [x, y] = arguments;
 const c = document.getElementById("screen"), g = c.getContext("2d");
 const patch = () => Array.from(g.getImageData(x - 4, y - 20, 8, 40).data).join(",");
-const before = patch();
-const b = window.__bolt = { pressed: null, seen: null };
-const down = (e) => { if (b.pressed === null) b.pressed = e.timeStamp; };
-for (const t of ["pointerdown", "touchstart", "mousedown"]) window.addEventListener(t, down, { capture: true, once: true });
+const b = window.__bolt = { pressed: null, handled: null, drawn: null, seen: null, patch, before: patch() };
+const down = (e) => {
+  if (b.pressed !== null) return;
+  b.pressed = e.timeStamp;
+  b.handled = performance.now();
+};
+for (const t of ["pointerdown", "touchstart", "mousedown", "keydown"]) window.addEventListener(t, down, { capture: true, once: true });
+// Looked at as each picture is taken too, so that a bolt shown for fewer
+// frames than a busy browser's animation frames are apart is still seen.
+const page = Module.veldrakPage;
+if (!page.__timed) {
+  const present = page.present;
+  page.present = () => {
+    present();
+    const w = window.__bolt;
+    if (w && w.pressed !== null && w.drawn === null && w.patch() !== w.before) w.drawn = performance.now();
+  };
+  page.__timed = true;
+}
 function look() {
-  if (b.pressed !== null && patch() !== before) { b.seen = performance.now(); return; }
+  if (b.drawn !== null) { b.seen = performance.now(); return; }
   requestAnimationFrame(look);
 }
 requestAnimationFrame(look);"""
+
+# A pad's press: the Gamepad API is read at each frame, so its moment is when it was set.
+PAD_PRESS = """
+const b = window.__bolt;
+b.pressed = b.handled = performance.now();
+window.__pad.set([0, 0], [0]);"""
 
 
 def median(values):
@@ -211,33 +239,66 @@ def bare_paint():
             return w.wait("the first paint", w.first_paint)
 
 
+# (name, how, held s): each press in turn, each N times, in one page.
+PRESSES = [
+    ("click", "mouse", 0.08), ("tap", "touch", 0.08), ("click, no hold", "mouse", 0),
+    ("tap, no hold", "touch", 0), ("key (Space)", "key", 0.08), ("pad button", "pad", 0.08),
+]
+
+
 def presses(n):
-    found = {"mouse": [], "touch": [], "period": None}
+    found = {name: [] for name, _, _ in PRESSES}
+    found["missed"] = []
+    parts = {name: [] for name, _, _ in PRESSES}
     with Bench("bench-play") as w:
+        w.add_pad()
         w.open()
         w.into_play()
         gx, gy = 150, 90
-        for i in range(n * 2):
-            kind = "mouse" if i % 2 == 0 else "touch"
-            time.sleep(1.0)  # the bolt ready again
-            w.js(WATCH, gx, gy)
+        for i in range(n * len(PRESSES)):
+            name, how, hold = PRESSES[i % len(PRESSES)]
+            w.wait_rests(90)  # past the last bolt and its cooldown, however slow the frames
+            if w.announcement().startswith("Game over."):
+                # The statue fell (the bolts fall on no peasant): a new game.
+                w.click(400, 208)
+                w.into_play()
             x, y = w.page_point(gx, gy)
-            if kind == "mouse":
-                w.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+            w.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+            w.js("document.getElementById('screen').focus()")
+            w.js(WATCH, gx, gy)
+            if how == "mouse":
                 w.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1,
                       clickCount=1)
-            else:
+            elif how == "touch":
                 w.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-            time.sleep(0.08)
-            if kind == "mouse":
+            elif how == "key":
+                w.key_event("down", "Space")
+            else:
+                w.js(PAD_PRESS)
+            if hold:
+                time.sleep(hold)
+            if how == "mouse":
                 w.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0,
                       clickCount=1)
-            else:
+            elif how == "touch":
                 w.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-            b = w.wait("the bolt", lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")),
-                       limit=10)
-            found[kind].append(b["seen"] - b["pressed"])
+            elif how == "key":
+                w.key_event("up", "Space")
+            else:
+                w.pad()
+            try:
+                b = w.wait("the bolt of the %s" % name,
+                           lambda: (lambda v: v if v and v["seen"] else None)(w.js("return window.__bolt")), limit=30)
+            except Failed as e:
+                # Told, not hidden: a press that called no bolt is a fault to look into.
+                w.log("no bolt: %s" % e)
+                found["missed"].append(name)
+                continue
+            found[name].append(b["seen"] - b["pressed"])
+            w.log("%s: %.0f ms" % (name, found[name][-1]))
+            parts[name].append((b["handled"] - b["pressed"], b["drawn"] - b["handled"], b["seen"] - b["drawn"]))
         found["period"] = statistics.median(w.periods(5, 2))
+    found["parts"] = parts
     return found
 
 
@@ -285,8 +346,24 @@ def lighthouse(gzipping):
                a["interactive"]["numericValue"] / 1000, a["total-byte-weight"]["numericValue"] / 1024))
 
 
+def print_parts(play):
+    print("  press to bolt in parts, ms, median (min-max): to the page's handler, to the picture taken, to the screen")
+    for name, _, _ in PRESSES:
+        print("    %-18s %s" % (name, ", ".join(spread([p[k] for p in play["parts"][name]]) for k in range(3))))
+
+
 def main():
     started = time.time()
+    if args.presses:
+        print("machine: %d CPUs, load average %s; %s" % (os.cpu_count(), " ".join(
+            "%.1f" % v for v in os.getloadavg()), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())))
+        play = presses(args.runs)
+        for name, _, _ in PRESSES:
+            print("  press to bolt on screen, %-16s %s ms" % (name + ",", spread(play[name])))
+        print_parts(play)
+        print("  presses that called no bolt: %s" % (", ".join(play["missed"]) or "none"))
+        print("load average at the end %s" % " ".join("%.1f" % v for v in os.getloadavg()))
+        return
     print("machine: %d CPUs, load average %s; %s" % (os.cpu_count(), " ".join(
         "%.1f" % v for v in os.getloadavg()), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())), flush=True)
     plain = [cold(False) for _ in range(args.runs)]
@@ -307,14 +384,15 @@ def main():
         ("main menu, throttled profile, ms", spread([r["first"] for r in slow]), "<= 3000"),
         ("longest task before the menu, ms (0: none over 50)", spread([r["task"] for r in plain]), "<= 200"),
         ("longest task before the menu, throttled, ms", spread([r["task"] for r in slow]), ""),
-        ("press to bolt on screen, click, ms", spread(play["mouse"]), ""),
-        ("press to bolt on screen, tap, ms", spread(play["touch"]), "within a frame of a click"),
+    ] + [("press to bolt on screen, %s, ms" % name, spread(play[name]),
+          "within a frame of a click" if name.startswith("tap") else "") for name, _, _ in PRESSES] + [
         ("frame period in play, ms", "%.2f" % play["period"],
          "native %s" % ("%.2f" % nat["play"] if "play" in nat else "n/a")),
     ]
     print("\n%d runs each (median (min-max)):" % args.runs)
     for label, value, goal in rows:
         print("  %-56s %-22s %s" % (label, value, goal))
+    print_parts(play)
     if not args.no_lighthouse:
         print("  Lighthouse, mobile, as the folder lies: %s" % lighthouse(False), flush=True)
         print("  Lighthouse, mobile, gzipping host:      %s" % lighthouse(True))

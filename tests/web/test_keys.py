@@ -1,18 +1,27 @@
-# The browser left alone: the game reads Escape only, so the page takes
-# Escape and nothing else. Reload, full screen, devtools, find, the address
-# bar, bookmark, save, focus and scrolling keys reach the browser as on any
-# page (a headless browser has no menus to act on them: their default is
-# left to it, which is all a page can do); Tab moves the focus from the game
-# to the page's own controls, and a press there never reaches the game:
-# Escape on the full-screen button and the button's click leave the game in
-# play (the click makes the page full screen), Escape on the game ends it.
+# The browser left alone: the page takes the keys the game plays by (Escape,
+# Enter, Space, the arrows) and nothing else, and those only while the game
+# has the focus and no Ctrl or Alt is held. Reload, full screen, devtools,
+# find, the address bar, bookmark, save, back (Alt+Left) and Tab in play (no
+# buttons to walk) reach the browser as on any page (a headless browser has
+# no menus to act on them: their default is left to it, which is all a page
+# can do); with the focus on the page itself the game's keys are the
+# browser's (scrolling) and never reach the game; Tab moves the focus from
+# the game to the page's own controls, and a press there never reaches the
+# game: Escape on the full-screen button and the button's click leave the
+# game in play (the click makes the page full screen), Escape on the game
+# ends it.
 from webtest import Web
 
 # (key, DOM code, key code, modifiers: 1 Alt, 2 Ctrl)
 LEFT_ALONE = [
     ("F5", "F5", 116, 0), ("r", "KeyR", 82, 2), ("F11", "F11", 122, 0), ("F12", "F12", 123, 0),
     ("Tab", "Tab", 9, 0), ("Alt", "AltLeft", 18, 1), ("f", "KeyF", 70, 2), ("l", "KeyL", 76, 2),
-    ("d", "KeyD", 68, 2), ("s", "KeyS", 83, 2), (" ", "Space", 32, 0), ("ArrowUp", "ArrowUp", 38, 0),
+    ("d", "KeyD", 68, 2), ("s", "KeyS", 83, 2), ("ArrowLeft", "ArrowLeft", 37, 1),
+    ("ArrowRight", "ArrowRight", 39, 1), ("Enter", "Enter", 13, 2),
+]
+# The game's own, taken while it has the focus (Escape is tried last: it ends the game).
+TAKEN = [
+    (" ", "Space", 32, 0), ("Enter", "Enter", 13, 0), ("ArrowUp", "ArrowUp", 38, 0),
     ("ArrowDown", "ArrowDown", 40, 0), ("ArrowLeft", "ArrowLeft", 37, 0), ("ArrowRight", "ArrowRight", 39, 0),
 ]
 
@@ -47,6 +56,32 @@ with Web("keys") as w:
         w.fail("the page takes keys the game does not read: %s" % prevented)
     w.wait("the play field after the keys", w.field_shown)
     w.log("%d keys and shortcuts left to the browser, the game still in play" % len(LEFT_ALONE))
+
+    left = []
+    for key, code, number, modifiers in TAKEN:
+        w.js("document.getElementById('screen').focus()")
+        send(w, key, code, number, modifiers)
+        seen = w.js("const k = window.__keys; window.__keys = []; return k")
+        if len(seen) != 2 or not all(p for _, _, p in seen):
+            left.append((key, seen))
+    if left:
+        w.fail("the page leaves the game's keys to the browser while the game has the focus: %s" % left)
+    w.log("%d keys of the game's taken while it has the focus" % len(TAKEN))
+
+    # The focus on the page itself: the game's keys are the browser's and the game's pointer stays.
+    w.wait_rests(60)
+    w.js("document.activeElement.blur()")
+    before = w.game_pointer()
+    for key, code, number, modifiers in TAKEN + [("Escape", "Escape", 27, 0)]:
+        send(w, key, code, number, modifiers)
+    seen = w.js("const k = window.__keys; window.__keys = []; return k")
+    if len(seen) != 2 * (len(TAKEN) + 1) or any(p for _, _, p in seen):
+        w.fail("the page takes the game's keys without the focus on the game: %s" % seen)
+    w.wait_rests(30)
+    if w.game_pointer() != before:
+        w.fail("the arrows moved the pointer without the focus on the game: %s to %s" % (before, w.game_pointer()))
+    w.wait("the game still in play after keys on the page", w.field_shown)
+    w.log("with the focus on the page the game's keys are the browser's and the game's pointer stays")
 
     w.js("document.getElementById('screen').focus()")
     send(w, "Tab", "Tab", 9)

@@ -331,6 +331,59 @@ navigator.serviceWorker.ready.then(() => caches.keys()).then((names) =>
   () => done(false));
 """
 
+# A pad of the standard mapping in the page's hands, as the Gamepad API gives
+# one: navigator.getGamepads() lists it once window.__pad.set(axes, pressed)
+# has been called (plugged in after the page loaded).
+PAD = r"""
+(() => {
+  const pad = { id: "Test pad (STANDARD GAMEPAD)", index: 0, connected: false, mapping: "standard",
+    timestamp: 0, axes: [0, 0, 0, 0],
+    buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+  pad.set = (axes, pressed) => {
+    pad.connected = true;
+    pad.timestamp = performance.now();
+    pad.axes = [axes[0] || 0, axes[1] || 0, 0, 0];
+    pad.buttons = pad.buttons.map((_, i) => {
+      const on = pressed.includes(i);
+      return { pressed: on, touched: on, value: on ? 1 : 0 };
+    });
+  };
+  window.__pad = pad;
+  Object.defineProperty(navigator, "getGamepads", { configurable: true,
+    value: () => [pad.connected ? pad : null, null, null, null] });
+})();
+"""
+
+# Counts the bolts that fall at game pixel (x, y): a patch of sky above it
+# read on each animation frame, a bolt each time it leaves the sky after at
+# least QUIET frames of sky (a bolt's own flicker is one bolt).
+BOLTS = r"""
+const [x, y, scale] = arguments;
+const c = document.getElementById("screen"), g = c.getContext("2d");
+const patch = () => Array.from(g.getImageData(x - 3, y - 24, 6, 20).data).join(",");
+const sky = patch();
+const QUIET = 8;
+const b = window.__bolts = { n: 0, quiet: QUIET, stop: false };
+function look() {
+  if (b.stop) return;
+  if (patch() === sky) b.quiet++;
+  else {
+    if (b.quiet >= QUIET) b.n++;
+    b.quiet = 0;
+  }
+  requestAnimationFrame(look);
+}
+requestAnimationFrame(look);
+"""
+
+# (key, DOM code, key code) of the keys the game plays by.
+KEYS = {
+    "Escape": ("Escape", "Escape", 27), "Enter": ("Enter", "Enter", 13), "Space": (" ", "Space", 32),
+    "Tab": ("Tab", "Tab", 9), "Left": ("ArrowLeft", "ArrowLeft", 37), "Up": ("ArrowUp", "ArrowUp", 38),
+    "Right": ("ArrowRight", "ArrowRight", 39), "Down": ("ArrowDown", "ArrowDown", 40),
+    "Shift": ("Shift", "ShiftLeft", 16), "Letter": ("a", "KeyA", 65),
+}
+
 CANVAS = r"""
 const c = document.getElementById("screen");
 if (c.hidden || c.width !== 800 || c.height !== 320) return null;
@@ -532,19 +585,27 @@ class Web:
             f.write(base64.b64decode(data))
         return True
 
-    def diff(self, dump, ref, x=0, y=0, w=800, h=320):
-        # The cursor is the page's own, never in the canvas: nothing is left out.
-        return [int(v) for v in self.refpic("diff", dump, ref, x, y, w, h).split()]
+    def diff(self, dump, ref, x=0, y=0, w=800, h=320, skip=()):
+        # The cursor is the page's own, never in the canvas; a pointer the keys
+        # or a pad moved is the game's, drawn in it: SKIP, rectangles left out.
+        return [int(v) for v in self.refpic("diff", dump, ref, x, y, w, h, *skip).split()]
+
+    def steered_pointer(self):
+        """The rectangle of the pointer the game draws where the keys or a pad put it, or ()."""
+        px, py, steered = self.game_pointer()
+        return (px, py) + self.pointer_size if steered else ()
 
     def shows(self, name, x=0, y=0, w=800, h=320):
         last = os.path.join(self.t, "last.ppm")
         self.check_note()
         if not self.dump(last):
             return False
-        self.last_diff = self.diff(last, self.refs[name], x, y, w, h)
+        self.last_diff = self.diff(last, self.refs[name], x, y, w, h, self.steered_pointer())
         return self.last_diff[0] == 0
 
     def wait_shows(self, name, x=0, y=0, w=800, h=320):
+        """Waits for the canvas to show NAME's picture, but for a pointer the game drew where the
+        keys or a pad put it."""
         self.last_diff = None
         try:
             self.wait("the canvas to show %s" % name, lambda: self.shows(name, x, y, w, h))
@@ -617,6 +678,76 @@ class Web:
         self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
         return (time.monotonic() - t0) * 1000
 
+    def key_event(self, kind, name, shift=False, repeat=False):
+        """One key event of KEYS' NAME: "down" or "up", Shift held or not, the browser's repeat."""
+        key, code, number = KEYS[name]
+        self.cdp("Input.dispatchKeyEvent", type="rawKeyDown" if kind == "down" else "keyUp", key=key, code=code,
+                 windowsVirtualKeyCode=number, modifiers=8 if shift else 0, autoRepeat=repeat)
+
+    def stroke(self, name, shift=False, hold=0.0):
+        """KEYS' NAME pressed and released, held HOLD seconds (0: back to back), Shift held or not."""
+        if shift:
+            self.key_event("down", "Shift", shift=True)
+        self.key_event("down", name, shift)
+        if hold:
+            time.sleep(hold)
+        self.key_event("up", name, shift)
+        if shift:
+            self.key_event("up", "Shift")
+
+    def hold_key(self, name, seconds):
+        """KEYS' NAME held SECONDS, the browser repeating it every 33 ms as a keyboard does."""
+        self.key_event("down", name)
+        end = time.time() + seconds
+        while time.time() < end:
+            time.sleep(0.033)
+            self.key_event("down", name, repeat=True)
+        self.key_event("up", name)
+
+    def watch_bolts(self, gx, gy):
+        """Starts counting the bolts that fall at game pixel (gx, gy), which must show sky above it."""
+        self.js("if (window.__bolts) window.__bolts.stop = true")
+        self.js(BOLTS, gx, gy)
+
+    def bolts(self):
+        """The bolts counted since watch_bolts, once the sky is quiet again (else None)."""
+        b = self.js("return window.__bolts")
+        return b["n"] if b["quiet"] >= 8 else None
+
+    def bolts_counted(self):
+        """The bolts counted since watch_bolts, waiting for the sky to be quiet."""
+        return self.wait("the sky above the pointer quiet", lambda: (lambda v: None if v is None else [v])(
+            self.bolts()))[0]
+
+    def focused(self):
+        """The id (else the tag) of the element with the focus."""
+        return self.js("const e = document.activeElement; return e ? e.id || e.tagName : null")
+
+    def game_pointer(self):
+        """The game's pointer as the page knows it: [x, y, steered: put there by the game]."""
+        return self.js("return window.veldrak.pointer()")
+
+    def game_call(self, name):
+        """One of the game's functions for the page (ButtonCount, PointerButton), or None before it runs."""
+        return self.js("const f = window.Module && Module['_' + arguments[0]];"
+                       "return f && Module.calledRun ? f() : null", name)
+
+    def announcement(self):
+        """The live region's text: what a screen reader was last told."""
+        return self.js("return document.getElementById('announce').textContent")
+
+    def wait_announced(self, text):
+        self.wait("the announcement %r (it says %r)" % (text, self.announcement()),
+                  lambda: self.announcement() == text)
+
+    def add_pad(self):
+        """From the next page on, a standard pad the test holds (pad()); none until first set."""
+        self.before_scripts(PAD)
+
+    def pad(self, axes=(0, 0), pressed=()):
+        """The pad's left stick AXES (-1..1) and the buttons PRESSED (standard numbers)."""
+        self.js("window.__pad.set(arguments[0], arguments[1])", list(axes), list(pressed))
+
     def key(self, name, code, hold=0.1):
         self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", key=name, code=name, windowsVirtualKeyCode=code)
         time.sleep(hold)
@@ -628,14 +759,16 @@ class Web:
     STRIP_H = 32
 
     def field_shown(self):
-        """The play field with health 100 and score 0 everywhere but the strip."""
+        """The play field with health 100 and score 0 everywhere but the strip (and a pointer the
+        game drew where the keys or a pad put it)."""
         last = os.path.join(self.t, "last.ppm")
         self.check_note()
         if not self.dump(last):
             return False
-        above = self.diff(last, self.refs["field"], 0, 0, 800, self.STRIP_Y)
+        skip = self.steered_pointer()
+        above = self.diff(last, self.refs["field"], 0, 0, 800, self.STRIP_Y, skip)
         below = self.diff(last, self.refs["field"], 0, self.STRIP_Y + self.STRIP_H, 800,
-                          320 - self.STRIP_Y - self.STRIP_H)
+                          320 - self.STRIP_Y - self.STRIP_H, skip)
         self.last_diff = (above, below)
         return above[0] == 0 and below[0] == 0
 

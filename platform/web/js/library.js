@@ -15,14 +15,21 @@ mergeInto(LibraryManager.library, {
   web_screen_close: function () {
     Module.veldrakPage.screenClose();
   },
+  // The picture, and what a screen reader is to be told of the screen (the
+  // game's ScreenAnnouncement, absent from the test programs).
   web_screen_present: function () {
     Module.veldrakPage.present();
+    const say = Module["_ScreenAnnouncement"];
+    if (say) Module.veldrakPage.announce(UTF8ToString(say()));
   },
   web_cursor_set: function (rgba, w, h, xfocus, yfocus) {
     Module.veldrakPage.cursorSet(HEAPU8.slice(rgba, rgba + w * h * 4), w, h, xfocus, yfocus);
   },
   web_cursor_show: function (shown) {
     Module.veldrakPage.cursorShow(shown !== 0);
+  },
+  web_cursor_moved: function (x, y) {
+    Module.veldrakPage.cursorMoved(x, y);
   },
   web_timer_start: function () {
     Module.veldrakPage.timerStart();
@@ -54,7 +61,11 @@ mergeInto(LibraryManager.library, {
         webSleep.channel.port1.onmessage = webSleep.look;
       }
       sleep.watched = true;
-      webSleep.look();
+      // The first look in a task of its own too: from the page's touch
+      // handler a wake would run the game's next frame there and then, before
+      // the press being handled reached the driver, and the press would wait
+      // a frame more.
+      webSleep.channel.port2.postMessage(0);
     },
   },
   $webSleep__postset: 'Module["veldrakTouch"] = function (ms) { webSleep.until = performance.now() + ms; webSleep.watch(); };',
@@ -71,6 +82,24 @@ mergeInto(LibraryManager.library, {
       setTimeout(sleep.wake, ms);
       if (performance.now() < webSleep.until) webSleep.watch();
     });
+  },
+  // The first pad of the standard mapping (else the first there is): the
+  // Gamepad API is read, not told, so each poll reads it afresh.
+  web_pad_read: function (pad) {
+    let all = [];
+    try {
+      all = Array.from(navigator.getGamepads() || []).filter((g) => g && g.connected !== false);
+    } catch (e) {
+      // No Gamepad API, or the page's policy refuses it: no pad.
+    }
+    const p = all.find((g) => g.mapping === "standard") || all[0];
+    if (!p) return;
+    const at = pad >> 2;
+    for (let i = 0; i < 2; i++) HEAPF32[at + i] = Number(p.axes[i]) || 0;
+    for (let i = 0; i < 16; i++) {
+      const b = p.buttons[i];
+      HEAPF32[at + 2 + i] = b && (typeof b === "object" ? b.pressed : b >= 0.5) ? 1 : 0;
+    }
   },
   // Without sound.js (it did not load) the sound cannot start: the game says so.
   web_audio_open: function (rate, chunkFrames) {

@@ -75,7 +75,12 @@
     const close = document.createElement("button");
     close.type = "button";
     close.textContent = "Dismiss";
-    close.addEventListener("click", () => item.remove());
+    close.addEventListener("click", () => {
+      // The focus goes back to the game rather than to nowhere.
+      const had = document.activeElement === close;
+      item.remove();
+      if (had && !canvas.hidden) canvas.focus({ preventScroll: true });
+    });
     item.append(words, close);
     notices.append(item);
     return item;
@@ -157,10 +162,27 @@
     }
   }
 
+  // What a screen reader is told of each screen (the game's own words, read
+  // at each picture): the live region speaks it when it changes, and the
+  // canvas is described by it, so a reader landing on the game hears it too.
+  const announcement = document.getElementById("announce");
+  let announced = "";
+  function announce(text) {
+    if (text === announced) return;
+    announced = text;
+    announcement.textContent = text;
+  }
+
   // --- the pointer ------------------------------------------------------------
 
+  // The game's pointer in game pixels, as last moved by the player's pointer
+  // or by the game (keys, a pad). No page can move the system's pointer, so
+  // once the game has moved it (steered), the game draws it in its picture and
+  // the system's is hidden over the canvas until the player's pointer moves.
+  const pointer = { x: 0, y: 0, steered: false };
+
   function applyCursor() {
-    if (!cursor || !cursorShown) {
+    if (!cursor || !cursorShown || pointer.steered) {
       canvas.style.cursor = cursor ? "none" : "default";
       return;
     }
@@ -181,6 +203,24 @@
       cursor.scale = s;
     }
     canvas.style.cursor = `url(${cursor.url}) ${cursor.xfocus * cursor.scale} ${cursor.yfocus * cursor.scale}, default`;
+  }
+
+  function cursorMoved(x, y) {
+    pointer.x = x;
+    pointer.y = y;
+    // The library centres the pointer as it starts: no move of the player's.
+    if (call("web_rests") > 0) pointer.steered = true;
+    applyCursor();
+  }
+
+  // The player's own pointer again: the system's shows it.
+  function pointerMoved(point) {
+    pointer.x = point[0];
+    pointer.y = point[1];
+    if (pointer.steered) {
+      pointer.steered = false;
+      applyCursor();
+    }
   }
 
   // The game pixel under a page position.
@@ -212,7 +252,9 @@
   }
 
   canvas.addEventListener("pointermove", (event) => {
-    call("web_pointer_moved", ...gamePoint(event));
+    const point = gamePoint(event);
+    pointerMoved(point);
+    call("web_pointer_moved", ...point);
   }, { passive: true });
   // Chromium holds back the page's timers for up to about 100 ms after a
   // touch begins; the program's sleep then also wakes by other means
@@ -227,7 +269,9 @@
     // A tap is the left button, where it lands.
     const button = event.pointerType === "mouse" ? BUTTONS[event.button] : 0;
     if (button === undefined) return;
-    call("web_pointer_moved", ...gamePoint(event));
+    const point = gamePoint(event);
+    pointerMoved(point);
+    call("web_pointer_moved", ...point);
     call("web_pointer_button", button, 1);
     // The release is then the canvas's even when it lands outside.
     try {
@@ -248,27 +292,47 @@
   canvas.addEventListener("pointercancel", pointerUp);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
-  // Keys pressed on the page's own controls are theirs, not the game's.
-  function forGame(event) {
-    const t = event.target;
-    return t === canvas || t === document.body || t === document.documentElement || t === window;
+  // The keys the game plays by, taken from the browser only while the game
+  // has the focus and no Ctrl, Alt or Meta is held (those are the browser's
+  // shortcuts, Alt+Left going back among them): Escape, Enter, Space and the
+  // arrows. Every other key still reaches the game with its browser meaning
+  // (reload, find, scrolling) left alone. Tab and Shift+Tab walk the
+  // screen's buttons and leave the game past its last or first one, or at
+  // once where it has none (play), so the focus is never held in the game.
+  const TAKEN = new Set([27, 13, 32, 37, 38, 39, 40]);
+  const TAB = 9;
+  function shifts(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
   }
-  // The game reads Escape only: every other key keeps its browser meaning
-  // (reload, find, focus, scrolling) while the game still hears it.
-  const TAKEN = new Set([27]);
-  window.addEventListener("keydown", (event) => {
-    if (!forGame(event)) return;
+  function shortcut(event) {
+    return event.ctrlKey || event.altKey || event.metaKey;
+  }
+  // Whether Tab (Shift+Tab, back) now leaves the game for the page.
+  function tabLeaves(back) {
+    const count = call("ButtonCount");
+    const at = call("PointerButton");
+    return count <= 0 || (back ? at === 0 : at === count - 1);
+  }
+  function key(event, down) {
+    // Keys pressed on the page's own controls are theirs, not the game's.
+    if (event.target !== canvas) return;
+    const right = event.code === "ShiftRight" ? 1 : 0;
+    if (event.keyCode === TAB && down) {
+      if (shortcut(event) || tabLeaves(event.shiftKey)) return;
+      event.preventDefault();
+    } else if (TAKEN.has(event.keyCode) && !shortcut(event)) {
+      event.preventDefault();
+    }
     // A repeat is a press of a key already down, which the driver ignores.
-    if (call("web_key", event.keyCode, 1) && TAKEN.has(event.keyCode)) event.preventDefault();
-  });
-  window.addEventListener("keyup", (event) => {
-    if (!forGame(event)) return;
-    if (call("web_key", event.keyCode, 0) && TAKEN.has(event.keyCode)) event.preventDefault();
-  });
-  // Releases the page will never see once it has lost the focus.
+    call("web_key", event.keyCode, down ? 1 : 0, shifts(event), right);
+  }
+  window.addEventListener("keydown", (event) => key(event, true));
+  window.addEventListener("keyup", (event) => key(event, false));
+  // Releases the game will never see once the focus has gone elsewhere.
+  canvas.addEventListener("blur", () => call("web_keys_up"));
   window.addEventListener("blur", () => {
     for (const b of [0, 1, 2]) call("web_pointer_button", b, 0);
-    call("web_key", 27, 0);
+    call("web_keys_up");
   });
 
   // --- full screen ----------------------------------------------------------
@@ -308,8 +372,11 @@
       const image = context2d.createImageData(w, h);
       screen = { pixels, w, h, image, words: new Uint32Array(image.data.buffer) };
       fit();
+      // The game has the keys from the start, unless the player is already elsewhere.
+      if (!document.activeElement || document.activeElement === document.body) canvas.focus({ preventScroll: true });
     },
     present,
+    announce,
     screenClose() {
       screen = null;
     },
@@ -317,6 +384,7 @@
       cursor = { rgba, w, h, xfocus, yfocus, scale: 0, url: "" };
       applyCursor();
     },
+    cursorMoved,
     cursorShow(shown) {
       cursorShown = shown;
       applyCursor();
@@ -336,6 +404,7 @@
   window.veldrak = {
     rests: () => call("web_rests"),
     scale: () => scale,
+    pointer: () => [pointer.x, pointer.y, pointer.steered],
     firstDrawn: () => firstDrawn || null,
     notice,
   };

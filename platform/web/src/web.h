@@ -11,11 +11,15 @@ void web_screen_close(void);
 void web_screen_present(void);
 void web_cursor_set(const void *rgba, int w, int h, int xfocus, int yfocus);
 void web_cursor_show(int shown);
+void web_cursor_moved(int x, int y);
 void web_timer_start(void);
 void web_timer_stop(void);
 /* The one sleep of the program's thread, an asynchronous import (ASYNCIFY). */
 void web_sleep(unsigned int ms);
 int web_audio_open(int rate, int chunk_frames);
+/* The first pad: axes 0 and 1, then buttons 0-15 (1 pressed, 0 not); all 0
+ * with none. */
+void web_pad_read(float *pad);
 void web_audio_close(void);
 
 /* The rest's two ends, for the input latch (winput.c): a press that came and

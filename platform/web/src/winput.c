@@ -116,11 +116,19 @@ static void web_mouse_exit(void)
    mouse_on = FALSE;
 }
 
-static void web_mouse_position(int x, int y)
+static void place(int x, int y)
 {
    _mouse_x = CLAMP(min_x, x, max_x);
    _mouse_y = CLAMP(min_y, y, max_y);
    _handle_mouse_input();
+}
+
+/* position_mouse: the program moves the pointer (keys, a pad), which no page
+ * can do to the system's; the page shows the pointer there itself. */
+static void web_mouse_position(int x, int y)
+{
+   place(x, y);
+   web_cursor_moved(_mouse_x, _mouse_y);
 }
 
 static void web_mouse_range(int x1, int y1, int x2, int y2)
@@ -129,7 +137,7 @@ static void web_mouse_range(int x1, int y1, int x2, int y2)
    min_y = y1;
    max_x = x2;
    max_y = y2;
-   web_mouse_position(_mouse_x, _mouse_y);
+   place(_mouse_x, _mouse_y);
 }
 
 static void web_mouse_mickeys(int *mx, int *my)
@@ -161,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE void web_pointer_moved(int x, int y)
       return;
    mickey_x += x - _mouse_x;
    mickey_y += y - _mouse_y;
-   web_mouse_position(x, y);
+   place(x, y);
 }
 
 /* button: 0 left, 1 right, 2 middle, as the library numbers mouse_b's bits. */
@@ -241,16 +249,40 @@ static int scancode_of(int code)
    return 0;
 }
 
-/* Returns whether the key is one the program reads, so the page can keep the
- * browser's own use of it (Escape leaving full screen, say) out of the way. */
-EMSCRIPTEN_KEEPALIVE int web_key(int code, int down)
+/* The page's modifier bits (web_key's shifts) as the library's. */
+static int shifts_of(int shifts)
+{
+   return ((shifts & 1) ? KB_SHIFT_FLAG : 0) | ((shifts & 2) ? KB_CTRL_FLAG : 0) |
+          ((shifts & 4) ? KB_ALT_FLAG : 0);
+}
+
+/* shifts: 1 Shift, 2 Ctrl, 4 Alt held, as the event says; key_shifts holds
+ * them before the press reaches keyboard_lowlevel_callback (Shift+Tab). A
+ * right Shift is told apart by the page (right 1, else 0). Returns whether
+ * the key is one the driver knows. */
+EMSCRIPTEN_KEEPALIVE int web_key(int code, int down, int shifts, int right)
 {
    int scancode = scancode_of(code);
    if (!keys_on || !scancode)
       return 0;
+   if (scancode == KEY_LSHIFT && right)
+      scancode = KEY_RSHIFT;
+   _key_shifts = shifts_of(shifts);
    if (down)
       press(scancode);
    else
       release(scancode);
    return 1;
+}
+
+/* The focus has left the game: its releases go elsewhere, so every key down
+ * is let go (after the game's look at it, as any release). */
+EMSCRIPTEN_KEEPALIVE void web_keys_up(void)
+{
+   int i;
+   if (!keys_on)
+      return;
+   _key_shifts = 0;
+   for (i = 0; i < KEY_MAX; i++)
+      release(i);
 }

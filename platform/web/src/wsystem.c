@@ -112,8 +112,14 @@ _DRIVER_INFO _digi_driver_list[] = {
 BEGIN_MIDI_DRIVER_LIST
 END_MIDI_DRIVER_LIST
 
-BEGIN_JOYSTICK_DRIVER_LIST
-END_JOYSTICK_DRIVER_LIST
+/* The pad's, then the library's "none" (END_JOYSTICK_DRIVER_LIST's). */
+/* clang-format off */
+_DRIVER_INFO _joystick_driver_list[] = {
+   { JOYSTICK_WEB,  &joystick_web,  TRUE  },
+   { JOY_TYPE_NONE, &joystick_none, TRUE  },
+   { 0,             NULL,           0     }
+};
+/* clang-format on */
 
 /* --- files ---------------------------------------------------------------- */
 

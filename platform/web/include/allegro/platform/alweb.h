@@ -25,6 +25,9 @@ AL_VAR(GFX_DRIVER, gfx_web);
 
 #define DIGI_WEB        AL_ID('W','E','B','S')
 AL_VAR(DIGI_DRIVER, digi_web);
+
+#define JOYSTICK_WEB    AL_ID('W','E','B','J')
+AL_VAR(JOYSTICK_DRIVER, joystick_web);
 /* clang-format on */
 
 #endif
