@@ -36,6 +36,25 @@ e2e_fail() {
   exit 1
 }
 
+# The status that CTest takes for a skipped test (SKIP_RETURN_CODE).
+E2E_SKIP=77
+
+# e2e_skip_emulated NAME WHY: ends the test as skipped, saying WHY, when it
+# runs under qemu-user, which emulates another architecture's programs one by
+# one and passes some of their system calls on differently (address-space
+# limits it keeps for itself). qemu shows a program its own /proc/self as the
+# program's, so the shell's process is looked at from another, readlink's:
+# there its executable is qemu's own.
+e2e_skip_emulated() {
+  emulator=$(readlink "/proc/$$/exe" 2>/dev/null) || return 0
+  case ${emulator##*/} in
+    qemu-* | *-binfmt-*) ;;
+    *) return 0 ;;
+  esac
+  printf 'e2e[%s]: SKIPPED under qemu-user (%s): %s\n' "$1" "$emulator" "$2" >&2
+  exit "$E2E_SKIP"
+}
+
 # e2e_begin NAME EXE: checks the tools, makes the test folder $T, sets $EXE
 # (absolute), $BUILD (its folder, where the built assets are), $DAT, $WAV and
 # $REFPIC, and arranges the cleanup.

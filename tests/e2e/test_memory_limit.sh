@@ -5,6 +5,7 @@
 # its main menu has used, a step at a time, until the shortage comes before
 # the files are loaded.
 . "$(dirname "$0")/lib.sh"
+e2e_skip_emulated memory_limit "qemu-user does not pass an address-space limit (ulimit -v) on to the program, so no limit makes the game run short"
 e2e_begin memory_limit "$1"
 e2e_start_x
 e2e_sound_home "$T/home"

@@ -11,6 +11,7 @@
 # of the game that stops at its first shortage; only the C library's arenas
 # are held to one, so the same limit runs out at the same step every time.
 . "$(dirname "$0")/lib.sh"
+e2e_skip_emulated window_failure "qemu-user does not pass an address-space limit (ulimit -v) on to the program, so no limit stops the game at its window"
 e2e_begin window_failure "$1"
 e2e_start_x
 e2e_sound_home "$T/home"
