@@ -39,19 +39,24 @@ e2e_fail() {
 # The status that CTest takes for a skipped test (SKIP_RETURN_CODE).
 E2E_SKIP=77
 
-# e2e_skip_emulated NAME WHY: ends the test as skipped, saying WHY, when it
-# runs under qemu-user, which emulates another architecture's programs one by
-# one and passes some of their system calls on differently (address-space
-# limits it keeps for itself). qemu shows a program its own /proc/self as the
-# program's, so the shell's process is looked at from another, readlink's:
-# there its executable is qemu's own.
-e2e_skip_emulated() {
-  emulator=$(readlink "/proc/$$/exe" 2>/dev/null) || return 0
-  case ${emulator##*/} in
-    qemu-* | *-binfmt-*) ;;
-    *) return 0 ;;
+# e2e_emulated: the tests run under qemu-user, which emulates another
+# architecture's programs one by one and passes some of their system calls on
+# differently (address-space limits it keeps for itself); sets EMULATOR. qemu
+# shows a program its own /proc/self as the program's, so the shell's process
+# is looked at from another, readlink's: there its executable is qemu's own.
+e2e_emulated() {
+  EMULATOR=$(readlink "/proc/$$/exe" 2>/dev/null) || return 1
+  case ${EMULATOR##*/} in
+    qemu-* | *-binfmt-*) return 0 ;;
   esac
-  printf 'e2e[%s]: SKIPPED under qemu-user (%s): %s\n' "$1" "$emulator" "$2" >&2
+  return 1
+}
+
+# e2e_skip_emulated NAME WHY: ends the test as skipped, saying WHY, when it
+# runs under qemu-user.
+e2e_skip_emulated() {
+  e2e_emulated || return 0
+  printf 'e2e[%s]: SKIPPED under qemu-user (%s): %s\n' "$1" "$EMULATOR" "$2" >&2
   exit "$E2E_SKIP"
 }
 
@@ -114,6 +119,15 @@ e2e_wait() {
 
 # --- the X server ---------------------------------------------------------
 
+# e2e_xvfb_options: what Xvfb needs here beyond its usual options.
+# qemu-user's s390x gives a shared-memory segment's mode back 16 bits too high
+# (0600 as 0140000000), so the server refuses the game's MIT-SHM pictures
+# (BadAccess on ShmAttach) to anyone but root; without the extension the
+# library sends its pictures through the socket.
+e2e_xvfb_options() {
+  if e2e_emulated && [ "$(uname -m)" = s390x ]; then echo "-extension MIT-SHM"; fi
+}
+
 # e2e__x_ours N: display N answers, and it is our server that holds it.
 e2e__x_ours() {
   xdpyinfo -display ":$1" >/dev/null 2>&1 &&
@@ -135,7 +149,8 @@ e2e_start_x() {
       # and drops a client that connects meanwhile, so a game started just
       # after the last one ended (or after a look with xdotool) would find no
       # display now and then, the more often the busier the machine.
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >"$T/xvfb.log" 2>&1 &
+      # shellcheck disable=SC2046
+      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset $(e2e_xvfb_options) >"$T/xvfb.log" 2>&1 &
       XVFB_PID=$!
       e2e_deadline=$(($(date +%s) + 30))
       until e2e__x_ours "$n"; do

@@ -27,16 +27,17 @@
 //       Prints how many output frames at RATE one play of WAV lasts at the
 //       relative frequency FREQ (1000 = as recorded).
 //   refpic bursts CAPTURE GAPFRAMES
-//       The capture is unsigned 16-bit stereo, the library's own output. Prints
-//       one line "START END LEFTPEAK RIGHTPEAK SOUNDING" (frames, peaks as
-//       distance from the silent level) for every stretch of sound; stretches
-//       closer than GAPFRAMES are one. SOUNDING leaves out the stretch's silent
-//       runs of DROPOUT frames or more, where the sound output skipped (a mixer
-//       that fell behind), which no sound of the game holds. The last line is
-//       "total FRAMES".
+//       The capture is unsigned 16-bit stereo in the machine's byte order, the
+//       library's own output. Prints one line "START END LEFTPEAK RIGHTPEAK
+//       SOUNDING" (frames, peaks as distance from the silent level) for every
+//       stretch of sound; stretches closer than GAPFRAMES are one. SOUNDING
+//       leaves out the stretch's silent runs of DROPOUT frames or more, where
+//       the sound output skipped (a mixer that fell behind), which no sound of
+//       the game holds. The last line is "total FRAMES".
 #include <allegro.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -300,12 +301,14 @@ int Bursts(int argc, char **argv) {
   const long dropout = 64;
   long frame = 0, start = -1, last = -1, skipped = 0;
   int lpeak = 0, rpeak = 0;
-  unsigned char px[4];
+  // The library asks ALSA for U16, unsigned 16 bits in the machine's own byte
+  // order, and the capture file holds them so.
+  uint16_t px[2];
   auto report = [&]() {
     printf("%ld %ld %d %d %ld\n", start, last + 1, lpeak, rpeak, last + 1 - start - skipped);
   };
-  while (fread(px, 1, 4, f) == 4) {
-    int l = px[0] | px[1] << 8, r = px[2] | px[3] << 8;
+  while (fread(px, 2, 2, f) == 2) {
+    int l = px[0], r = px[1];
     if (frame == 0 && (l != silent || r != silent)) {
       fclose(f);
       return Fail("the capture does not open on unsigned 16-bit stereo silence: ", argv[2]);

@@ -5,6 +5,8 @@
 #
 #   sh test_install.sh BUILD_DIR/veldrak
 set -eu
+# For e2e_xvfb_options alone.
+. "$(dirname "$0")/lib.sh"
 
 [ $# -eq 1 ] || { echo "usage: $0 path/to/built/veldrak" >&2; exit 2; }
 build=$(cd "$(dirname "$1")" && pwd)
@@ -89,7 +91,8 @@ while [ "$n" -lt 20 ]; do
   [ -e "/tmp/.X$d-lock" ] && continue
   # -noreset: a server that resets when its last client (xdpyinfo here)
   # leaves drops the game if it connects meanwhile.
-  Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+  # shellcheck disable=SC2046
+  Xvfb ":$d" -screen 0 1024x768x24 -nolisten tcp -noreset $(e2e_xvfb_options) >"$work/xvfb.log" 2>&1 &
   xpid=$!
   # Ours only if its lock says so: another server may answer that number.
   if wait_for 30 ours "$d"; then
