@@ -116,6 +116,10 @@ for bolt in 1 2; do
   e2e_click "$AIM" "$AIM_Y"
   e2e_wait "$E2E_LIMIT" "the score to rise above $before after bolt $bolt" score_rose "$before"
   e2e_log "bolt $bolt: score $SCORE"
+  # The last bolt's sound is waited for after Escape: the statue falls some
+  # thousand ticks into a game, and a slow machine's looks (an emulated one's
+  # above all) can take that many while the game goes on.
+  [ "$bolt" = 2 ] && break
   e2e_wait "$E2E_LIMIT" "the strike sound of bolt $bolt to be heard and end" e2e__bursts_settled "$bolt"
   check_burst "$bolt"
   # Past the shock of anyone the bolt caught late, and past the bolt's
@@ -130,6 +134,8 @@ e2e_key Escape
 e2e_ref score scorescreen "$SCORE"
 e2e_wait_shows score
 e2e_log "Escape ends the game; the score screen shows $SCORE"
+e2e_wait "$E2E_LIMIT" "the strike sound of bolt 2 to be heard and end" e2e__bursts_settled 2
+check_burst 2
 e2e_bursts
 [ "$BURSTS" = 2 ] || e2e_fail "two bolts were heard as $BURSTS sounds: $(cat "$T/bursts.txt")"
 
