@@ -32,8 +32,8 @@ with Web("game") as w:
     w.ref("mainmenu", "mainmenu")
     w.wait_shows("mainmenu")
     for key, code, number in UNMAPPED:
-        for kind in ("rawKeyDown", "keyUp"):
-            w.cdp("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=number)
+        for kind in ("down", "up"):
+            w.key_event(kind, key, code, number)
     claimed = w.wait("the unmapped keys to reach the page", lambda: (lambda c: c if len(c) == len(UNMAPPED) else None)(
         w.js("return window.__claimed")))
     if any(claimed.values()):
@@ -160,7 +160,7 @@ with Web("game") as w:
     time.sleep(0.3)
     if w.rests() != rests:
         w.fail("the game still runs behind its end screen")
-    w.driver.find_element("id", "again").click()
+    w.click_element("#again")
     w.wait_shows("mainmenu")
     w.click(400, 128)
     w.wait_shows("prologue")

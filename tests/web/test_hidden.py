@@ -29,10 +29,9 @@ with Web("hidden") as w:
     w.js("window.__seen = [];"
          "document.addEventListener('visibilitychange', () => window.__seen.push(document.visibilityState));")
     before = pace(w)
-    game = w.driver.current_window_handle
-    w.driver.switch_to.new_window("tab")
+    w.hide()
     time.sleep(3)
-    w.driver.switch_to.window(game)
+    w.show()
     seen = w.wait("the page to be shown again", lambda: (lambda s: s if s[-1:] == ["visible"] else None)(
         w.js("return window.__seen")))
     if "hidden" not in seen:

@@ -32,9 +32,8 @@ for (const kind of ['keydown', 'keyup'])
 
 
 def send(w, key, code, number, modifiers=0):
-    for kind in ("rawKeyDown", "keyUp"):
-        w.cdp("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=number,
-              modifiers=modifiers)
+    for kind in ("down", "up"):
+        w.key_event(kind, key, code, number, modifiers)
 
 
 def focused(w):
@@ -50,7 +49,8 @@ with Web("keys") as w:
         w.js("document.getElementById('screen').focus()")
         send(w, key, code, number, modifiers)
         seen = w.js("const k = window.__keys; window.__keys = []; return k")
-        if len(seen) != 2 or any(p for _, _, p in seen):
+        # Where the engine presses the modifiers as keys of their own, they come too.
+        if len([k for _, k, _ in seen if k == key]) != 2 or any(p for _, _, p in seen):
             prevented.append((key, modifiers, seen))
     if prevented:
         w.fail("the page takes keys the game does not read: %s" % prevented)
@@ -94,14 +94,21 @@ with Web("keys") as w:
     # The button's own click makes the page full screen and no press of the game.
     x, y = w.js("const r = document.getElementById('fullscreen').getBoundingClientRect();"
                 "return [r.left + r.width / 2, r.top + r.height / 2]")
-    for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
-        w.cdp("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", buttons=buttons, clickCount=1)
-    w.wait("the page full screen", lambda: w.js("return document.fullscreenElement === document.documentElement"))
+    for kind in ("move", "down", "up"):
+        w.mouse_at(kind, x, y)
+    # Headless Firefox's window never has the focus, and browsers grant full
+    # screen only to a focused page.
+    focused_window = w.js("return document.hasFocus()")
+    if focused_window:
+        w.wait("the page full screen", lambda: w.js("return document.fullscreenElement === document.documentElement"))
     w.wait_rests(60)
     w.wait("the game still in play after the button's click", w.field_shown)
-    w.js("document.exitFullscreen()")
-    w.wait("full screen left", lambda: w.js("return !document.fullscreenElement"))
-    w.log("the full-screen button's click: full screen, and the game did not see it")
+    if focused_window:
+        w.js("document.exitFullscreen()")
+        w.wait("full screen left", lambda: w.js("return !document.fullscreenElement"))
+        w.log("the full-screen button's click: full screen, and the game did not see it")
+    else:
+        w.log("the full-screen button's click: the game did not see it (no focused window here: no full screen)")
 
     w.js("window.__keys = []; document.getElementById('screen').focus()")
     w.key("Escape", 27)

@@ -11,7 +11,8 @@
 # screens act while the button is down). A finger held down does not hold the
 # game up: Chromium holds back a page's timers for a while after a touch
 # begins, and the game's frames go on through it as under a mouse press.
-from webtest import Web
+from webengine import TOUCH
+from webtest import ENGINE, Web
 
 AIM_Y = 100
 
@@ -23,7 +24,12 @@ with Web("quick-input") as w:
     w.wait_shows("mainmenu")
     # The first press is a real tap on nothing: it alone must start the sound
     # (Chromium lets a touch start it only at its end), or no bolt is heard.
-    w.tap(10, 10)
+    # An engine without touch input here (WebKitGTK) clicks instead.
+    if TOUCH[ENGINE]:
+        w.tap(10, 10)
+    else:
+        w.log("no touch input in %s: the first press is a quick click" % w.engine)
+        w.quick_click(10, 10)
     w.wait("the first tap to start the sound", lambda: w.js("return window.veldrakSound.state() === 1"))
     w.tap_audio()
     w.wait_rests(10)
@@ -38,7 +44,8 @@ with Web("quick-input") as w:
     presses = (("mouse", lambda: w.together(600, AIM_Y, "mouse")),
                ("touch", lambda: w.together(600, AIM_Y, "touch")),
                ("mouse", lambda: w.together(600, AIM_Y, "mouse")),
-               ("real tap", lambda: w.tap(600, AIM_Y)))
+               ("real tap", lambda: w.tap(600, AIM_Y)) if TOUCH[ENGINE] else
+               ("quick click", lambda: w.quick_click(600, AIM_Y)))
     for n, (how, act) in enumerate(presses, 1):
         act()
         w.wait("the bolt of press %d (%s) to be heard and end" % (n, how), lambda: w.bursts_settled(n))
@@ -81,6 +88,9 @@ document.getElementById("screen").addEventListener("pointerdown", () => {
 }, { once: true, passive: true });"""
 FRAMES = 8
 
+if not TOUCH[ENGINE]:
+    print("web[%s quick-input-touch-held]: skipped: no touch input in %s here" % (ENGINE, ENGINE))
+    raise SystemExit(0)
 with Web("quick-input-touch-held") as w:
     w.ref("mainmenu", "mainmenu")
     w.open()
@@ -92,13 +102,13 @@ with Web("quick-input-touch-held") as w:
         if kind == "mouse":
             w.press(10, 10)
         else:
-            w.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+            w.browser.finger("down", x, y)
         w.wait("%d animation frames with the %s held" % (FRAMES, kind),
                lambda: len(w.js("return window.__held")) >= FRAMES)
         if kind == "mouse":
             w.release(10, 10)
         else:
-            w.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+            w.browser.finger("up", x, y)
         ran[kind] = min(ran.get(kind, FRAMES * 9), w.js("return window.__held")[-1])
         w.wait_rests(10)
     w.log("game frames in %d animation frames with the button held: mouse %d, finger %d"

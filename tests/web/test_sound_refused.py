@@ -20,7 +20,7 @@ with Web("sound-refused") as w:
     w.wait_rests(10)
     w.wait_shows("prologue")
     w.log("sound refused: the game plays on under the notice %r" % text)
-    w.driver.find_element("css selector", "#sound-notice button").click()
+    w.click_element("#sound-notice button")
     w.wait("the notice to go", lambda: w.js("return !document.getElementById('sound-notice')"))
     w.click(400, 208)
     w.wait("the play field with health 100 and score 0", w.field_shown)

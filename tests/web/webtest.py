@@ -1,9 +1,11 @@
 # Shared by the web build's tests, which import it: the release folder served
-# on 127.0.0.1 on a free port, Debian's Chromium headless through Selenium, the
-# canvas read back as a PPM for the native end-to-end helper (refpic) to
+# on 127.0.0.1 on a free port, a browser engine (VELDRAK_WEB_ENGINE: Debian's
+# Chromium headless through Selenium and chromedriver, Firefox ESR headless
+# through its own WebDriver BiDi, WebKitGTK through WebKitWebDriver and
+# Selenium under the X server run.sh gives it; webengine.py), the canvas read back as a PPM for the native end-to-end helper (refpic) to
 # compare with the pictures drawn from the datafile, the player's hands as
-# the browser's own input events (through the DevTools protocol, so they are
-# trusted events like a person's), and the page's sound caught from its audio
+# the browser's own input events (the DevTools protocol's, or WebDriver's
+# actions: trusted events like a person's), and the page's sound caught from its audio
 # graph as the native tests catch the game's ALSA output.
 #
 #   from webtest import Web
@@ -27,10 +29,11 @@ import tempfile
 import time
 import zlib
 
-from selenium import webdriver
 from selenium.common.exceptions import TimeoutException, WebDriverException
-from selenium.webdriver.chrome.service import Service
 
+import webengine
+
+ENGINE = os.environ.get("VELDRAK_WEB_ENGINE", "chromium")
 LIMIT = float(os.environ.get("WEB_LIMIT", "60"))  # seconds for anything the page should do soon
 POLL = 0.05
 NATIVE = os.environ["VELDRAK_NATIVE_BUILD"]
@@ -164,6 +167,7 @@ class ControlledServer:
 
         self.folder = folder
         self.log = log
+        self.preload = []   # scripts written into a document sent for a navigation
         self.held = {}      # path: threading.Event set to let it through
         self.spoiled = {}   # path: an HTTP status, or "broken"
         self.asked = set()
@@ -208,7 +212,23 @@ class ControlledServer:
                 if how is not None:
                     self.send_error(how)
                     return
+                if outer.preload and self.headers.get("Sec-Fetch-Mode") == "navigate" \
+                        and path in ("", "index.html"):
+                    self.send_preloaded()
+                    return
                 super().do_GET()
+
+            def send_preloaded(self):
+                with open(os.path.join(outer.folder, "index.html"), "rb") as f:
+                    data = f.read()
+                scripts = b"".join(b"<script>%s</script>" % s.encode() for s in outer.preload)
+                at = data.index(b"<head>") + len(b"<head>")
+                data = data[:at] + scripts + data[at:]
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
 
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.httpd.daemon_threads = True
@@ -399,13 +419,15 @@ return btoa(text);
 class Web:
     def __init__(self, name, folder=None, width=1000, height=500, controlled=False):
         self.name = name
+        self.engine = ENGINE
         self.folder = folder or DIST
         self.size = (width, height)
         self.failed = False
         self.t = tempfile.mkdtemp(prefix="veldrak-web-%s." % name)
         self.serverlog = open(os.path.join(self.t, "server.log"), "w")
         # controlled: a server whose answers the test can hold back or spoil.
-        self.server = (ControlledServer if controlled else Server)(self.folder, self.serverlog)
+        self.server = (ControlledServer if controlled or not webengine.PRELOADS[ENGINE] else Server)(
+            self.folder, self.serverlog)
         self.driver = None
         self.capture = os.path.join(self.t, "capture.raw")
         self.refs = {}
@@ -414,7 +436,7 @@ class Web:
     # --- reporting -----------------------------------------------------------
 
     def log(self, text):
-        print("web[%s]: %s" % (self.name, text), file=sys.stderr, flush=True)
+        print("web[%s %s]: %s" % (ENGINE, self.name, text), file=sys.stderr, flush=True)
 
     def fail(self, text):
         self.failed = True
@@ -432,7 +454,7 @@ class Web:
                 try:
                     self.dump(os.path.join(self.t, "last.ppm"))
                     with open(os.path.join(self.t, "console.log"), "w") as f:
-                        for line in self.driver.get_log("browser"):
+                        for line in self.browser.console():
                             f.write("%s\n" % line)
                     self.driver.save_screenshot(os.path.join(self.t, "page.png"))
                 except Exception:
@@ -451,25 +473,14 @@ class Web:
     # --- the browser ---------------------------------------------------------
 
     def start_browser(self):
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + os.path.join(self.t, "profile"),
-                 "--window-size=%d,%d" % self.size]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        for f in flags:
-            options.add_argument(f)
-        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        service = Service("/usr/bin/chromedriver", log_path=os.path.join(self.t, "chromedriver.log"))
-        self.driver = webdriver.Chrome(service=service, options=options)
+        self.browser = webengine.start(ENGINE, self.t, self.size, LIMIT)
+        self.driver = self.browser.driver
         self.driver.set_script_timeout(LIMIT)
 
     def stop_browser(self):
         if self.driver:
             try:
-                self.driver.quit()
+                self.browser.quit()
             except WebDriverException:
                 pass
         self.driver = None
@@ -480,19 +491,25 @@ class Web:
     def audio_policy(self, policy, rate=0):
         """From the next page on, sound as a browser on a device allows it:
         "strict" (only from a press) or "refuse" (never), on a device of RATE."""
-        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_POLICY % (policy, rate))
+        self.before_scripts(AUDIO_POLICY % (policy, rate))
 
     def open(self, path=""):
         self.driver.get(self.url(path))
 
     def before_scripts(self, script):
         """SCRIPT runs in every page this browser opens from now on, before the page's own."""
-        self.cdp("Page.addScriptToEvaluateOnNewDocument", source=script)
+        if not self.browser.preload(script):
+            # WebKitWebDriver can run nothing before a page: the test's server
+            # writes it into the document it sends for a navigation.
+            self.server.preload.append(script)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
     def cdp(self, command, **params):
+        """Chromium's DevTools protocol: device emulation, Chromium's alone."""
+        if ENGINE != "chromium":
+            self.fail("%s is Chromium's alone, not %s's" % (command, ENGINE))
         return self.driver.execute_cdp_cmd(command, params)
 
     def wait(self, what, check, limit=None):
@@ -635,17 +652,26 @@ class Web:
         sx, sy = width / 800.0, height / 320.0
         return left + (gx + 0.5) * sx, top + (gy + 0.5) * sy
 
+    def mouse_at(self, kind, x, y):
+        """The mouse moved ("move"), its left button pressed ("down") or released
+        ("up") at page point (x, y)."""
+        self.browser.mouse(kind, x, y)
+
+    def key_event(self, kind, key, code, number, modifiers=0):
+        """Key KEY (DOM code CODE, key code NUMBER) pressed ("down") or released
+        ("up"), with MODIFIERS held (1 Alt, 2 Ctrl): the modifiers' own presses
+        come before it and their releases after it where the engine sends them
+        as keys."""
+        self.browser.key(kind, key, code, number, modifiers)
+
     def move(self, gx, gy):
-        x, y = self.page_point(gx, gy)
-        self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+        self.mouse_at("move", *self.page_point(gx, gy))
 
     def press(self, gx, gy):
-        x, y = self.page_point(gx, gy)
-        self.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1, clickCount=1)
+        self.mouse_at("down", *self.page_point(gx, gy))
 
     def release(self, gx, gy):
-        x, y = self.page_point(gx, gy)
-        self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
+        self.mouse_at("up", *self.page_point(gx, gy))
 
     def click(self, gx, gy, hold=0.1):
         """The left button held about 100 ms, as the native tests click."""
@@ -659,8 +685,8 @@ class Web:
         self.move(gx, gy)
         x, y = self.page_point(gx, gy)
         t0 = time.monotonic()
-        self.cdp("Input.dispatchMouseEvent", type="mousePressed", x=x, y=y, button="left", buttons=1, clickCount=1)
-        self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
+        self.browser.mouse("down", x, y)
+        self.browser.mouse("up", x, y)
         return (time.monotonic() - t0) * 1000
 
     def together(self, gx, gy, kind="mouse", types=("pointermove", "pointerdown", "pointerup")):
@@ -670,12 +696,27 @@ class Web:
         x, y = self.page_point(gx, gy)
         self.js(TOGETHER, x, y, kind, list(types))
 
+    def click_element(self, selector):
+        """A click in the middle of the page's element that SELECTOR (CSS) finds."""
+        x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                       "return [r.left + r.width / 2, r.top + r.height / 2]", selector)
+        for kind in ("move", "down", "up"):
+            self.mouse_at(kind, x, y)
+
+    def hide(self):
+        """The page hidden, as behind another tab; show() shows it again."""
+        self.browser.hide()
+
+    def show(self):
+        self.browser.show()
+
     def tap(self, gx, gy):
-        """A finger down and up at once. Returns the gap in ms."""
+        """A finger down and up at once, where the engine has touch input
+        (self.browser.touch). Returns the gap in ms."""
         x, y = self.page_point(gx, gy)
         t0 = time.monotonic()
-        self.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
-        self.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        self.browser.finger("down", x, y)
+        self.browser.finger("up", x, y)
         return (time.monotonic() - t0) * 1000
 
     def key_event(self, kind, name, shift=False, repeat=False):
@@ -749,9 +790,9 @@ class Web:
         self.js("window.__pad.set(arguments[0], arguments[1])", list(axes), list(pressed))
 
     def key(self, name, code, hold=0.1):
-        self.cdp("Input.dispatchKeyEvent", type="rawKeyDown", key=name, code=name, windowsVirtualKeyCode=code)
+        self.key_event("down", name, name, code)
         time.sleep(hold)
-        self.cdp("Input.dispatchKeyEvent", type="keyUp", key=name, code=name, windowsVirtualKeyCode=code)
+        self.key_event("up", name, name, code)
 
     # --- into play ---------------------------------------------------------------
 

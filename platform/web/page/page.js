@@ -456,6 +456,8 @@
   // failure is marked on `trouble`, to be told from bytes that do not unpack.
   function counted(response, path, trouble) {
     const reader = response.body.getReader();
+    // Firefox ends a body cut off short of its length as if it were whole.
+    const whole = response.headers.get("Content-Encoding") ? 0 : Number(response.headers.get("Content-Length")) || 0;
     let length = 0;
     return new ReadableStream({
       async pull(controller) {
@@ -467,6 +469,10 @@
           throw e;
         }
         if (part.done) {
+          if (length < whole) {
+            trouble.broke = true;
+            throw new Error(`${path}: ${length} of ${whole} bytes`);
+          }
           controller.close();
           return;
         }
@@ -550,7 +556,11 @@
   // The program compiled while it downloads and unpacks.
   async function compiled() {
     const trouble = {};
-    const stream = await unpacking(PROGRAM_WASM, false, trouble);
+    // Marked once the bytes have all come and unpacked: a failure after that
+    // is the program's, whatever the engine calls it (Firefox says "out of
+    // memory" for a program cut short).
+    const stream = (await unpacking(PROGRAM_WASM, false, trouble)).pipeThrough(
+      new TransformStream({ flush: () => { trouble.unpacked = true; } }));
     try {
       if (WebAssembly.compileStreaming) {
         return await WebAssembly.compileStreaming(
@@ -558,7 +568,7 @@
       }
       return await WebAssembly.compile(await new Response(stream).arrayBuffer());
     } catch (e) {
-      if (e instanceof WebAssembly.CompileError) throw wasmDamaged(e);
+      if (e instanceof WebAssembly.CompileError || trouble.unpacked) throw wasmDamaged(e);
       throw readFault(PROGRAM_WASM, trouble);
     }
   }
