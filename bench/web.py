@@ -2,9 +2,11 @@
 # The web release as a player meets it, beside the native game in the same
 # run: the folder served on 127.0.0.1 by a server of this script's own (which
 # counts the bytes it sends), Debian's headless Chromium through the web
-# tests' helpers (tests/web/webtest.py), each figure the median of RUNS.
+# tests' helpers (tests/web/webtest.py), each figure the median of RUNS; then
+# the same few figures in every engine the tests run in, in the same run.
 #
-#   bench/web.py [--runs N] [--no-native] [--no-lighthouse] [--presses] [NATIVE_BUILD [WEB_DIST]]
+#   bench/web.py [--runs N] [--engines "chromium firefox webkit"] [--engines-only] [--no-native]
+#                [--no-lighthouse] [--presses] [NATIVE_BUILD [WEB_DIST]]
 #     NATIVE_BUILD  build (its refpic, its veldrak for bench/frame_period.sh)
 #     WEB_DIST      build-web/dist/veldrak-web
 #
@@ -15,7 +17,11 @@
 # on screen for a click, a tap (held 80 ms and not at all), a key and a pad's
 # button (an injected navigator.getGamepads); the frame period in play. Then the
 # native period and start-up by bench/frame_period.sh, and Lighthouse (npm's,
-# installed into build-web/lighthouse) on the mobile profile.
+# installed into build-web/lighthouse) on the mobile profile. For each engine:
+# the first game frame (the main menu) cold and warm, the frame period in play
+# against native, and the page's sound output running dry (the gaps its
+# worklet counts) in a played game of bolts. WebKit wants an X server: the
+# script runs itself under xvfb-run when there is none.
 import argparse
 import gzip
 import io
@@ -37,12 +43,18 @@ parser.add_argument("--runs", type=int, default=5, help="runs of each figure (de
 parser.add_argument("--no-native", action="store_true", help="skip bench/frame_period.sh")
 parser.add_argument("--no-lighthouse", action="store_true", help="skip Lighthouse")
 parser.add_argument("--presses", action="store_true", help="only press to bolt on screen, for each kind of press")
+parser.add_argument("--engines-only", action="store_true", help="only the figures of each engine")
+parser.add_argument("--engines", default="chromium firefox webkit", help="the engines compared (default: all three)")
+parser.add_argument("--game-seconds", type=float, default=30, help="the played game's length for the gaps (30)")
 parser.add_argument("native", nargs="?", default=os.path.join(ROOT, "build"))
 parser.add_argument("dist", nargs="?", default=os.path.join(ROOT, "build-web", "dist", "veldrak-web"))
 args = parser.parse_args()
+if "webkit" in args.engines.split() and not os.environ.get("DISPLAY"):
+    os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable] + sys.argv)
 os.environ["VELDRAK_NATIVE_BUILD"] = os.path.abspath(args.native)
 os.environ["VELDRAK_WEB_DIST"] = os.path.abspath(args.dist)
 sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import webtest  # noqa: E402
 from webtest import Failed, Web, free_port  # noqa: E402
 
 # What a host that compresses "text and wasm" compresses.
@@ -302,6 +314,47 @@ def presses(n):
     return found
 
 
+def engine_start(engine):
+    """The first game frame cold and warm, in ENGINE."""
+    webtest.ENGINE = engine
+    with Bench("bench-%s-start" % engine) as w:
+        w.open()
+        first = w.first_drawn()
+        w.wait_worker_holds()
+        w.reload()
+        return first, w.first_drawn()
+
+
+def engine_game(engine, seconds):
+    """A game of bolts for SECONDS in ENGINE: the frame period in play, and the
+    times the page's sound output ran dry and their frames."""
+    webtest.ENGINE = engine
+    with Bench("bench-%s-game" % engine) as w:
+        w.open()
+        w.ref("mainmenu", "mainmenu")
+        w.wait_shows("mainmenu")
+        w.click(10, 10)
+        w.tap_audio()
+        w.into_play()
+        end = time.time() + seconds
+        while time.time() < end:
+            w.click(300 + int(200 * ((end - time.time()) % 1)), 100)
+            time.sleep(1.2)
+            w.bursts()
+        period = statistics.median(w.periods(3, 2))
+        w.bursts()
+        return period, len(w.gaps), sum(e - s for s, e in w.gaps)
+
+
+def engines(runs):
+    found = {}
+    for e in args.engines.split():
+        starts = [engine_start(e) for _ in range(runs)]
+        games = [engine_game(e, args.game_seconds) for _ in range(max(1, runs // 2))]
+        found[e] = (starts, games)
+    return found
+
+
 def native(runs):
     env = dict(os.environ, STARTUP_RUNS=str(runs))
     out = subprocess.run(["sh", os.path.join(HERE, "frame_period.sh"), args.native, "300"], env=env,
@@ -366,14 +419,17 @@ def main():
         return
     print("machine: %d CPUs, load average %s; %s" % (os.cpu_count(), " ".join(
         "%.1f" % v for v in os.getloadavg()), time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())), flush=True)
-    plain = [cold(False) for _ in range(args.runs)]
-    zipped = [cold(True) for _ in range(args.runs)]
-    slow = [cold(False, throttled=True) for _ in range(args.runs)]
-    bare = [bare_paint() for _ in range(args.runs)]
-    play = presses(args.runs)
+    if not args.engines_only:
+        webtest.ENGINE = "chromium"
+        plain = [cold(False) for _ in range(args.runs)]
+        zipped = [cold(True) for _ in range(args.runs)]
+        slow = [cold(False, throttled=True) for _ in range(args.runs)]
+        bare = [bare_paint() for _ in range(args.runs)]
+        play = presses(args.runs)
+    each = engines(args.runs)
     nat = {} if args.no_native else native(args.runs)
     kb = lambda rs: "%.0f kB" % (median([r["bytes"] for r in rs]) / 1000)
-    rows = [
+    rows = [] if args.engines_only else [
         ("cold first visit, bytes: the folder as it lies", kb(plain), "<= 600 kB"),
         ("cold first visit, bytes: a host gzipping text and wasm", kb(zipped), "<= 300 kB"),
         ("first paint, cold, ms", spread([r["paint"] for r in plain]), "<= 100"),
@@ -389,11 +445,21 @@ def main():
         ("frame period in play, ms", "%.2f" % play["period"],
          "native %s" % ("%.2f" % nat["play"] if "play" in nat else "n/a")),
     ]
-    print("\n%d runs each (median (min-max)):" % args.runs)
-    for label, value, goal in rows:
-        print("  %-56s %-22s %s" % (label, value, goal))
-    print_parts(play)
-    if not args.no_lighthouse:
+    if not args.engines_only:
+        print("\n%d runs each (median (min-max)):" % args.runs)
+        for label, value, goal in rows:
+            print("  %-56s %-22s %s" % (label, value, goal))
+        print_parts(play)
+    print("\neach engine, in the same run (median (min-max); a played game of %g s, bolts every 1.2 s):"
+          % args.game_seconds)
+    for e, (starts, games) in each.items():
+        print("  %-9s first game frame cold %s ms, warm %s ms (native %s); frame period in play %s ms (native %s);"
+              " sound ran dry %s times a game, %s frames" % (
+                  e, spread([a for a, _ in starts]), spread([b for _, b in starts]), nat.get("startup", "n/a"),
+                  "%.2f" % statistics.median([g[0] for g in games]),
+                  "%.2f" % nat["play"] if "play" in nat else "n/a",
+                  spread([g[1] for g in games]), spread([g[2] for g in games])), flush=True)
+    if not args.no_lighthouse and not args.engines_only:
         print("  Lighthouse, mobile, as the folder lies: %s" % lighthouse(False), flush=True)
         print("  Lighthouse, mobile, gzipping host:      %s" % lighthouse(True))
     print("load average at the end %s; %.0f s in all" % (" ".join("%.1f" % v for v in os.getloadavg()),

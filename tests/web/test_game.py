@@ -7,7 +7,7 @@
 # main menu, Quit, the end screen, and a new game from it.
 import time
 
-from webtest import GAP, SOUND_SLACK, WAV, Web
+from webtest import GAP, SOUND_SLACK, WAV, Failed, Web
 
 # As in the native play test: a figure with pixels in these columns is a
 # peasant that a bolt at the aim shocks wherever it is by the bolt's hit.
@@ -160,8 +160,13 @@ with Web("game") as w:
     time.sleep(0.3)
     if w.rests() != rests:
         w.fail("the game still runs behind its end screen")
+    w.js("window.__veldrakOld = []; for (const k of ['pointerdown', 'pointerup', 'click'])"
+         "  window.addEventListener(k, (e) => window.__veldrakOld.push(k + ' ' + (e.target.id || e.target.tagName)), true)")
     w.click_element("#again")
-    w.wait_shows("mainmenu")
+    try:
+        w.wait_shows("mainmenu")
+    except Failed as e:
+        w.fail("%s; Play again's click: %s" % (e, w.js("return window.__veldrakOld || 'the page was loaded again'")))
     w.click(400, 128)
     w.wait_shows("prologue")
     w.log("Play again starts a new game: the main menu, then the prologue")

@@ -103,7 +103,9 @@ with Web("keys") as w:
         w.wait("the page full screen", lambda: w.js("return document.fullscreenElement === document.documentElement"))
     w.wait_rests(60)
     w.wait("the game still in play after the button's click", w.field_shown)
-    if focused_window:
+    # WebKitGTK grants it to its window even unfocused; Escape, the browser's
+    # own key there, would only leave it.
+    if w.js("return !!document.fullscreenElement"):
         w.js("document.exitFullscreen()")
         w.wait("full screen left", lambda: w.js("return !document.fullscreenElement"))
         w.log("the full-screen button's click: full screen, and the game did not see it")

@@ -261,11 +261,14 @@ class BidiDriver:
         self.next = 0
         self.logged = []
         self.script_timeout = 60
-        self.page_load_timeout = 300
+        self.page_load_timeout = 60
         self.viewport = {"width": size[0], "height": size[1]}
         self.send("session.new", {"capabilities": {"alwaysMatch": {
             "acceptInsecureCerts": True, "unhandledPromptBehavior": {"default": "ignore"}}}})
-        self.send("session.subscribe", {"events": ["log.entryAdded"]})
+        self.send("session.subscribe", {"events": ["log.entryAdded", "browsingContext.navigationStarted",
+                                                   "browsingContext.load", "browsingContext.navigationFailed"]})
+        # Contexts whose page started loading anew and has not loaded yet.
+        self.navigating = set()
         self.context = self.send("browsingContext.getTree", {})["contexts"][0]["context"]
         self.send("browsingContext.setViewport", {"context": self.context, "viewport": self.viewport})
         self.switch_to = BidiSwitch(self)
@@ -287,9 +290,17 @@ class BidiDriver:
                 if answer.get("type") == "error":
                     raise WebDriverException("%s: %s: %s" % (method, answer.get("error"), answer.get("message")))
                 return answer["result"]
-            if answer.get("method") == "log.entryAdded":
-                e = answer["params"]
-                self.logged.append({"level": e.get("level"), "message": e.get("text"), "timestamp": e.get("timestamp")})
+            self.event(answer)
+
+    def event(self, message):
+        kind, params = message.get("method"), message.get("params", {})
+        if kind == "browsingContext.navigationStarted":
+            self.navigating.add(params["context"])
+        elif kind in ("browsingContext.load", "browsingContext.navigationFailed"):
+            self.navigating.discard(params["context"])
+        elif kind == "log.entryAdded":
+            self.logged.append({"level": params.get("level"), "message": params.get("text"),
+                                "timestamp": params.get("timestamp")})
 
     # --- Selenium's names ---------------------------------------------------------
 
@@ -310,7 +321,23 @@ class BidiDriver:
     def current_window_handle(self):
         return self.context
 
+    def settled(self):
+        """Waits out a load the page began (a reload from a click), as a
+        Selenium driver does before a script: a script sent meanwhile runs in
+        the page being left, and Firefox may then never load the new one."""
+        import websocket
+
+        deadline = time.time() + self.page_load_timeout
+        while self.context in self.navigating:
+            self.ws.settimeout(max(0.1, deadline - time.time()))
+            try:
+                message = json.loads(self.ws.recv())
+            except websocket.WebSocketTimeoutException:
+                raise TimeoutException("the page's load took over %g s" % self.page_load_timeout)
+            self.event(message)
+
     def call(self, declaration, args, wait, timeout):
+        self.settled()
         answer = self.send("script.callFunction", {
             "functionDeclaration": declaration, "arguments": [bidi_value(a) for a in args],
             "target": {"context": self.context}, "awaitPromise": wait, "resultOwnership": "none",

@@ -698,8 +698,11 @@ class Web:
 
     def click_element(self, selector):
         """A click in the middle of the page's element that SELECTOR (CSS) finds."""
-        x, y = self.js("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-                       "return [r.left + r.width / 2, r.top + r.height / 2]", selector)
+        # Once laid out where a pointer finds it.
+        x, y = self.wait("%s under the pointer" % selector, lambda: self.js(
+            "const e = document.querySelector(arguments[0]), r = e.getBoundingClientRect();"
+            "const x = r.left + r.width / 2, y = r.top + r.height / 2;"
+            "return document.elementFromPoint(x, y) === e ? [x, y] : null", selector))
         for kind in ("move", "down", "up"):
             self.mouse_at(kind, x, y)
 

@@ -11,8 +11,11 @@ class VeldrakOutput extends AudioWorkletProcessor {
     this.chunkFrames = options.processorOptions.chunkFrames;
     // The mixer's frames per output frame.
     this.step = options.processorOptions.rate / sampleRate;
-    // About 70 ms: enough for a page busy with a frame.
+    // About 70 ms: enough for a page busy with a frame. Each time the queue
+    // runs dry it grows by a chunk, to about 280 ms: WebKitGTK's output
+    // takes its frames in bursts larger than 70 ms.
     this.lowFrames = 3 * this.chunkFrames;
+    this.mostFrames = 12 * this.chunkFrames;
     this.queue = [];
     this.at = 0;
     this.queuedFrames = 0;
@@ -22,6 +25,7 @@ class VeldrakOutput extends AudioWorkletProcessor {
     this.next = [0, 0];
     this.phase = 1;
     this.nextDry = true;
+    this.played = false;
     // The context frame where the silence of an empty queue began, or -1.
     this.dryFrom = -1;
     this.port.onmessage = (event) => {
@@ -43,6 +47,7 @@ class VeldrakOutput extends AudioWorkletProcessor {
       return;
     }
     this.nextDry = false;
+    this.played = true;
     this.next[0] = chunk[this.at];
     this.next[1] = chunk[this.at + 1];
     this.at += 2;
@@ -65,6 +70,7 @@ class VeldrakOutput extends AudioWorkletProcessor {
       if (this.nextDry !== (this.dryFrom >= 0)) {
         if (this.nextDry) {
           this.dryFrom = currentFrame + i;
+          if (this.played) this.lowFrames = Math.min(this.lowFrames + this.chunkFrames, this.mostFrames);
           this.port.postMessage({ dryFrom: this.dryFrom });
         } else {
           this.port.postMessage({ dry: [this.dryFrom, currentFrame + i] });

@@ -35,8 +35,12 @@
   // Desynchronized: the picture goes to the screen without waiting on the
   // page's own frames, and the browser's compositor does less for each of
   // ours; a touch, which passes through the compositor, then reaches the page
-  // as soon as a click does (it came 13-20 ms later without).
-  const context2d = canvas.getContext("2d", { alpha: false, desynchronized: true });
+  // as soon as a click does (it came 13-20 ms later without). Kept in memory
+  // rather than on the graphics card (willReadFrequently): every pixel comes
+  // from the program each frame anyway, and WebKitGTK's page process crashes
+  // under a card-backed canvas given a whole picture 70 times a second (see
+  // docs/web.md).
+  const context2d = canvas.getContext("2d", { alpha: false, desynchronized: true, willReadFrequently: true });
 
   let screen = null;              // { pixels, w, h, image }
   let scale = 1;
