@@ -284,7 +284,7 @@ def presses(n):
             elif how == "touch":
                 w.cdp("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
             elif how == "key":
-                w.key_event("down", "Space")
+                w.named_key("down", "Space")
             else:
                 w.js(PAD_PRESS)
             if hold:
@@ -295,7 +295,7 @@ def presses(n):
             elif how == "touch":
                 w.cdp("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
             elif how == "key":
-                w.key_event("up", "Space")
+                w.named_key("up", "Space")
             else:
                 w.pad()
             try:

@@ -1,4 +1,4 @@
-# Chromium only (touch through the DevTools protocol's touch emulation).
+# Where the engine has touch input: Chromium (DevTools) and Firefox (BiDi).
 # Presses with no hold at all count on every screen and in play: a click
 # whose press and release the browser gets back to back (0 ms held) and a
 # tap whose finger lifts at once, each through the browser's own input. Two

@@ -49,7 +49,10 @@ with Web("stalled") as w:
             w.wait_shows("mainmenu")
             w.click(400, 128)
             w.wait_shows("prologue")
-        if not stall.held:
+        # Firefox looks for a new worker a little after the load, not within it.
+        try:
+            w.wait("the stalling host asked", lambda: stall.held)
+        except Exception:
             w.fail("nothing asked the stalling host: the stall was not tried")
         w.log("two loads from the copy with the host stalled (%d connections left hanging): "
               "the main menu, and Start opens the prologue" % len(stall.held))

@@ -34,16 +34,7 @@ KEYS = {
     "ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014", "ArrowDown": "\ue015",
     "F5": "\ue035", "F11": "\ue03b", "F12": "\ue03c",
 }
-MODIFIER_KEYS = ((1, "\ue00a"), (2, "\ue009"))
-
-
-def key_actions(kind, key, modifiers):
-    """WebDriver key actions for KEY going down or up, its modifiers around it."""
-    value = KEYS.get(key, key)
-    held = [v for bit, v in MODIFIER_KEYS if modifiers & bit and v != value]
-    if kind == "down":
-        return [{"type": "keyDown", "value": v} for v in held + [value]]
-    return [{"type": "keyUp", "value": v} for v in [value] + held[::-1]]
+MODIFIER_KEYS = ((1, "\ue00a"), (2, "\ue009"), (8, "\ue008"))
 
 
 def pointer_actions(kind, x, y, integral):
@@ -60,6 +51,22 @@ def pointer_actions(kind, x, y, integral):
 class Engine:
     """What every engine has; each below fills in its own."""
     touch = False
+
+    def key_actions(self, kind, key, modifiers):
+        """WebDriver key actions for KEY going down or up, with the modifiers
+        MODIFIERS names pressed around it unless the test holds them itself.
+        A key sent down again while down is the browser's repeat."""
+        if not hasattr(self, "pressed"):
+            self.pressed, self.around = set(), {}
+        value = KEYS.get(key, key)
+        if kind == "down":
+            held = [v for bit, v in MODIFIER_KEYS if modifiers & bit and v != value and v not in self.pressed]
+            self.around.setdefault(value, held)
+            self.pressed.update(held + [value])
+            return [{"type": "keyDown", "value": v} for v in held + [value]]
+        held = self.around.pop(value, [])
+        self.pressed.difference_update(held + [value])
+        return [{"type": "keyUp", "value": v} for v in [value] + held[::-1]]
 
     def preload(self, script):
         return False
@@ -121,9 +128,9 @@ class Chromium(Engine):
             self.cdp("Input.dispatchMouseEvent", type=types[kind], x=x, y=y, button="left",
                      buttons=1 if kind == "down" else 0, clickCount=1)
 
-    def key(self, kind, key, code, number, modifiers):
+    def key(self, kind, key, code, number, modifiers, repeat=False):
         self.cdp("Input.dispatchKeyEvent", type="rawKeyDown" if kind == "down" else "keyUp", key=key, code=code,
-                 windowsVirtualKeyCode=number, modifiers=modifiers)
+                 windowsVirtualKeyCode=number, modifiers=modifiers, autoRepeat=repeat)
 
     def finger(self, kind, x, y):
         if kind == "down":
@@ -175,8 +182,8 @@ class WebKit(Engine):
         self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                       "actions": pointer_actions(kind, x, y, True)})
 
-    def key(self, kind, key, code, number, modifiers):
-        self.actions({"type": "key", "id": "keyboard", "actions": key_actions(kind, key, modifiers)})
+    def key(self, kind, key, code, number, modifiers, repeat=False):
+        self.actions({"type": "key", "id": "keyboard", "actions": self.key_actions(kind, key, modifiers)})
 
     def quit(self):
         self.driver.quit()
@@ -426,8 +433,8 @@ class Firefox(Engine):
         self.actions({"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"},
                       "actions": pointer_actions(kind, x, y, False)})
 
-    def key(self, kind, key, code, number, modifiers):
-        self.actions({"type": "key", "id": "keyboard", "actions": key_actions(kind, key, modifiers)})
+    def key(self, kind, key, code, number, modifiers, repeat=False):
+        self.actions({"type": "key", "id": "keyboard", "actions": self.key_actions(kind, key, modifiers)})
 
     def kill(self):
         if self.proc.poll() is None:

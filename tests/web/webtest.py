@@ -659,7 +659,7 @@ class Web:
 
     def key_event(self, kind, key, code, number, modifiers=0):
         """Key KEY (DOM code CODE, key code NUMBER) pressed ("down") or released
-        ("up"), with MODIFIERS held (1 Alt, 2 Ctrl): the modifiers' own presses
+        ("up"), with MODIFIERS held (1 Alt, 2 Ctrl, 8 Shift): the modifiers' own presses
         come before it and their releases after it where the engine sends them
         as keys."""
         self.browser.key(kind, key, code, number, modifiers)
@@ -722,31 +722,30 @@ class Web:
         self.browser.finger("up", x, y)
         return (time.monotonic() - t0) * 1000
 
-    def key_event(self, kind, name, shift=False, repeat=False):
+    def named_key(self, kind, name, shift=False, repeat=False):
         """One key event of KEYS' NAME: "down" or "up", Shift held or not, the browser's repeat."""
         key, code, number = KEYS[name]
-        self.cdp("Input.dispatchKeyEvent", type="rawKeyDown" if kind == "down" else "keyUp", key=key, code=code,
-                 windowsVirtualKeyCode=number, modifiers=8 if shift else 0, autoRepeat=repeat)
+        self.browser.key(kind, key, code, number, 8 if shift else 0, repeat)
 
     def stroke(self, name, shift=False, hold=0.0):
         """KEYS' NAME pressed and released, held HOLD seconds (0: back to back), Shift held or not."""
         if shift:
-            self.key_event("down", "Shift", shift=True)
-        self.key_event("down", name, shift)
+            self.named_key("down", "Shift", shift=True)
+        self.named_key("down", name, shift)
         if hold:
             time.sleep(hold)
-        self.key_event("up", name, shift)
+        self.named_key("up", name, shift)
         if shift:
-            self.key_event("up", "Shift")
+            self.named_key("up", "Shift")
 
     def hold_key(self, name, seconds):
         """KEYS' NAME held SECONDS, the browser repeating it every 33 ms as a keyboard does."""
-        self.key_event("down", name)
+        self.named_key("down", name)
         end = time.time() + seconds
         while time.time() < end:
             time.sleep(0.033)
-            self.key_event("down", name, repeat=True)
-        self.key_event("up", name)
+            self.named_key("down", name, repeat=True)
+        self.named_key("up", name)
 
     def watch_bolts(self, gx, gy):
         """Starts counting the bolts that fall at game pixel (gx, gy), which must show sky above it."""
