@@ -633,7 +633,20 @@
       if (faulted) return;
       const script = document.createElement("script");
       script.textContent = new TextDecoder().decode(bytes);
+      // Its error while it runs, a script cut short inside its gzip, is this
+      // file's to name: the page's watch (in index.html) would not know it.
+      let broke = null;
+      const caught = (e) => {
+        broke = e;
+        e.stopImmediatePropagation();
+      };
+      window.addEventListener("error", caught, true);
       document.body.append(script);
+      window.removeEventListener("error", caught, true);
+      if (broke) {
+        whenFaulted(new Error(`veldrak.js is damaged (${broke.message}). Please reload the page; ` +
+          "if it stays so, the copy on this site is broken."));
+      }
     }, whenFaulted);
   }
 
@@ -641,11 +654,28 @@
 
   start();
 
-  // Storage refused (a private window, blocked site data) costs the offline
-  // copy only: the game plays on, and the player is told.
-  function noOfflineCopy(e) {
+  // A copy refused (a private window, blocked site data, a host the worker
+  // cannot come from) costs the offline copy only: the game plays on, and the
+  // player is told why.
+  const NO_COPY = "This browser keeps no copy of the game here (storage refused), so it will not play offline.";
+  function noOfflineCopy(e, why) {
     console.error("veldrak: no offline copy:", e);
-    notice("This browser keeps no copy of the game here (storage refused), so it will not play offline.");
+    notice(why || NO_COPY);
+  }
+  // Why the worker did not register: the host's sw.js, else the browser's refusal.
+  async function refused(e) {
+    let why = null;
+    try {
+      const response = await fetch("sw.js", { cache: "no-store" });
+      const type = (response.headers.get("Content-Type") || "none").split(";")[0].trim();
+      if (!response.ok) why = `This site does not have the game's sw.js (${response.status}), so it will not play offline.`;
+      else if (!/^(text|application)\/(x-)?javascript$/i.test(type)) {
+        why = `This site sends sw.js as ${type}, not as a script, so the game will not play offline.`;
+      }
+    } catch (ignored) {
+      // No answer at all: the browser's refusal is the likelier story.
+    }
+    noOfflineCopy(e, why);
   }
   window.addEventListener("load", () => {
     let workers;
@@ -655,6 +685,23 @@
       noOfflineCopy(e);
       return;
     }
-    if (workers) workers.register("sw.js").catch(noOfflineCopy);
+    if (!workers) {
+      // Browsers keep offline copies only for https (and the machine itself).
+      if (!window.isSecureContext) {
+        noOfflineCopy("not a secure context",
+          "This site serves the game over plain http, so it will not play offline (that needs https).");
+      }
+      return;
+    }
+    workers.register("sw.js").then((registration) => {
+      const first = registration.installing;
+      if (!first || registration.active) return;
+      first.addEventListener("statechange", () => {
+        if (first.state === "redundant" && !registration.active) {
+          noOfflineCopy("the first copy failed", "This site's files did not all come as this release has " +
+            "them, so no offline copy was kept; the next load tries again.");
+        }
+      });
+    }, refused);
   });
 })();
