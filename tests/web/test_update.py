@@ -3,17 +3,20 @@
 # worker fetches in the background only the files that changed and the new
 # release is the page's from the next load on, while the page that was open
 # keeps its own files. A host caught halfway through an upload (the new list,
-# an old file) is not taken until the upload is whole.
+# an old file) is not taken until the upload is whole. After the host
+# restarts with a new release, the second load is that release.
 import os
 import re
 import shutil
 import subprocess
 
-from webtest import DIST, LIMIT, Web
+from webtest import DIST, Web
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The two files each release changes, and how the page shows which one it has.
 CHANGED = ["index.html", "page.js"]
+# What the worker and the browser ask for at each load to find a new release.
+WORKER = ("/sw.js", "/release.json")
 
 CURRENT = """
 const done = arguments[arguments.length - 1];
@@ -80,7 +83,7 @@ with w:
     n = len(w.served())
     w.reload()
     w.wait_shows("mainmenu")
-    asked = [p for p in requested_since(n) if p != "/sw.js"]
+    asked = [p for p in requested_since(n) if p not in WORKER]
     if asked:
         w.fail("a load under the installed copy fetched %s" % asked)
     w.log("a load under the installed copy fetches nothing of the game")
@@ -94,9 +97,8 @@ with w:
     w.wait_shows("mainmenu")
     if shown() != ("A", "A"):
         w.fail("the load that found release B shows %s, not A's files" % (shown(),))
-    # Chromium may put its first look for a new sw.js off by a minute after a load.
-    w.wait("the worker to take release B", lambda: current() == b, limit=3 * LIMIT)
-    fetched = [p for p in requested_since(n) if p != "/sw.js"]
+    w.wait("the worker to take release B", lambda: current() == b)
+    fetched = [p for p in requested_since(n) if p not in WORKER]
     if fetched != ["/", "/index.html", "/page.js"]:
         w.fail("taking release B fetched %s, not just its changed files" % fetched)
     if shown() != ("A", "A"):
@@ -139,3 +141,24 @@ with w:
     if shown() != ("C", "C"):
         w.fail("the whole release C shows %s" % (shown(),))
     w.log("the whole upload of C is taken on the next load")
+
+    # The host stopped, release D put on it and the host started again: the
+    # first load plays C from the copy and the worker takes D at once (the
+    # browser's own look for a new sw.js waits until the worker has been idle
+    # for half a minute), so the second load is D. The wait for D is shorter
+    # than that idle time, or a worker that asked for nothing would pass.
+    w.server.stop()
+    marked(folder, "D")
+    new_worker(folder)
+    d = stamp(folder)
+    w.server.start()
+    w.reload()
+    w.wait_shows("mainmenu")
+    if shown() != ("C", "C"):
+        w.fail("the first load after the host's restart shows %s, not the copy's C" % (shown(),))
+    w.wait("the worker to take release D after the first load", lambda: current() == d, limit=20)
+    w.reload()
+    w.wait_shows("mainmenu")
+    if shown() != ("D", "D"):
+        w.fail("the second load after the host's restart with release D shows %s" % (shown(),))
+    w.log("after the host's restart with release D, the second load is D")

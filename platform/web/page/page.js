@@ -407,6 +407,8 @@
     pointer: () => [pointer.x, pointer.y, pointer.steered],
     firstDrawn: () => firstDrawn || null,
     notice,
+    // The page's watch (index.html) stops the game on a fault it saw.
+    halt: fault,
   };
 
   // --- the downloads ----------------------------------------------------------
@@ -594,6 +596,8 @@
   }
 
   function start() {
+    // A fault the page's watch told before this script ran.
+    if (window.veldrakHalted) return;
     const lacking = missingFeature();
     if (lacking) {
       fault(lacking);
@@ -633,19 +637,13 @@
       if (faulted) return;
       const script = document.createElement("script");
       script.textContent = new TextDecoder().decode(bytes);
-      // Its error while it runs, a script cut short inside its gzip, is this
-      // file's to name: the page's watch (in index.html) would not know it.
-      let broke = null;
-      const caught = (e) => {
-        broke = e;
-        e.stopImmediatePropagation();
-      };
-      window.addEventListener("error", caught, true);
-      document.body.append(script);
-      window.removeEventListener("error", caught, true);
-      if (broke) {
-        whenFaulted(new Error(`veldrak.js is damaged (${broke.message}). Please reload the page; ` +
-          "if it stays so, the copy on this site is broken."));
+      // Its error while it runs (a script cut short inside its gzip) is
+      // told by the page's watch (index.html), which cannot name it alone.
+      window.veldrakRunning = PROGRAM_JS.name;
+      try {
+        document.body.append(script);
+      } finally {
+        window.veldrakRunning = null;
       }
     }, whenFaulted);
   }
