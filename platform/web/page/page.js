@@ -288,8 +288,11 @@
     call("web_pointer_button", button, 0);
     event.preventDefault();
   }
-  canvas.addEventListener("pointerup", pointerUp);
-  canvas.addEventListener("pointercancel", pointerUp);
+  // The release anywhere on the page: the capture above does not always take
+  // (Chromium dropped it for a mouse press released beside the picture), and
+  // a button left down would take the next button the pointer passes over.
+  window.addEventListener("pointerup", pointerUp);
+  window.addEventListener("pointercancel", pointerUp);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
   // The keys the game plays by, taken from the browser only while the game
