@@ -4,13 +4,13 @@
 # release is the page's from the next load on, while the page that was open
 # keeps its own files. A host caught halfway through an upload (the new list,
 # an old file) is not taken until the upload is whole. After the host
-# restarts with a new release, the second load is that release.
+# restarts with a new release (stalling at first), the second load is it.
 import os
 import re
 import shutil
 import subprocess
 
-from webtest import DIST, Web
+from webtest import DIST, Stalling, Web
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The two files each release changes, and how the page shows which one it has.
@@ -142,23 +142,31 @@ with w:
         w.fail("the whole release C shows %s" % (shown(),))
     w.log("the whole upload of C is taken on the next load")
 
-    # The host stopped, release D put on it and the host started again: the
-    # first load plays C from the copy and the worker takes D at once (the
-    # browser's own look for a new sw.js waits until the worker has been idle
-    # for half a minute), so the second load is D. The wait for D is shorter
-    # than that idle time, or a worker that asked for nothing would pass.
+    # The host restarting with release D: first it stalls (connections taken,
+    # never answered), and the load then, from the copy, leaves the worker's
+    # and the browser's looks for a new release hanging on it; then it serves
+    # D, those old connections still hanging. The next load finds D, and the
+    # one after is D (the browser itself asked for no new sw.js in the whole
+    # test).
     w.server.stop()
-    marked(folder, "D")
-    new_worker(folder)
-    d = stamp(folder)
-    w.server.start()
-    w.reload()
-    w.wait_shows("mainmenu")
-    if shown() != ("C", "C"):
-        w.fail("the first load after the host's restart shows %s, not the copy's C" % (shown(),))
-    w.wait("the worker to take release D after the first load", lambda: current() == d, limit=20)
-    w.reload()
-    w.wait_shows("mainmenu")
-    if shown() != ("D", "D"):
-        w.fail("the second load after the host's restart with release D shows %s" % (shown(),))
-    w.log("after the host's restart with release D, the second load is D")
+    stall = Stalling(w.server.port)
+    try:
+        w.reload()
+        w.wait_shows("mainmenu")
+        w.wait("a look for a new release left hanging", lambda: stall.held)
+        stall.close(held=False)
+        marked(folder, "D")
+        new_worker(folder)
+        d = stamp(folder)
+        w.server.start()
+        w.reload()
+        w.wait_shows("mainmenu")
+        w.wait("the worker to take D", lambda: current() == d)
+        w.reload()
+        w.wait_shows("mainmenu")
+        if shown() != ("D", "D"):
+            w.fail("the second load after the host restarted with release D shows %s (the worker's current release %s, D %s)"
+                   % (shown(), current(), stamp(folder)))
+    finally:
+        stall.close()
+    w.log("after the host restarted (stalling, then serving D), the second load is D")

@@ -23,6 +23,7 @@ import socket
 import struct
 import subprocess
 import sys
+import threading
 import tempfile
 import time
 import zlib
@@ -150,6 +151,34 @@ class Server:
                 self.proc.kill()
                 self.proc.wait()
         self.proc = None
+
+
+class Stalling:
+    """Accepts connections on PORT of 127.0.0.1 and never answers. close()
+    ends all; close(held=False) stops taking new ones and leaves those taken
+    hanging, as a host restarting leaves its old connections."""
+
+    def __init__(self, port):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", port))
+        self.sock.listen(64)
+        self.held = []
+        threading.Thread(target=self.hold, daemon=True).start()
+
+    def hold(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.held.append(conn)
+
+    def close(self, held=True):
+        if held:
+            for c in self.held:
+                c.close()
+        self.sock.close()
 
 
 class ControlledServer:
