@@ -61,11 +61,14 @@ with Web("loading", controlled=True) as w:
 # cut short (the browser may stop the load then: page.js still never runs).
 with Web("loading-stalled", controlled=True) as w:
     w.server.hold("page.js")
-    w.driver.set_page_load_timeout(3)
+    # Short of the 15 s, long enough for the markup before page.js on a busy machine.
+    w.driver.set_page_load_timeout(10)
     try:
         w.open()
     except TimeoutException:
         pass
+    if "page.js" not in w.server.asked:
+        w.fail("the page never asked for page.js")
     w.wait("the words for page.js held back", lambda: w.js(VIEW)["words"] == STALLED, limit=2 * STALL_S + 10)
     if w.js(VIEW)["bar"] != 0 or w.js("return !!window.veldrak"):
         w.fail("with page.js held back the bar moved or page.js ran")

@@ -237,7 +237,10 @@ class ControlledServer:
                 if how is not None:
                     self.send_error(how)
                     return
-                super().do_GET()
+                try:
+                    super().do_GET()
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # a browser that stopped waiting for a held answer
 
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.httpd.daemon_threads = True
