@@ -48,9 +48,8 @@ with Web("pointer-lost") as w:
     w.move(100, 40)
     w.press(100, 40)
     w.wait_rests(5)
-    w.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=left + width + 20, y=top + 20, buttons=1)
-    w.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=left + width + 20, y=top + 20, button="left",
-          buttons=0, clickCount=1)
+    w.move_to_page(left + width + 20, top + 20, held=True)
+    w.release_on_page(left + width + 20, top + 20)
     w.wait_rests(5)
     w.move(400, 128)
     stays(w, "mainmenu")

@@ -679,6 +679,14 @@ class Web:
         x, y = self.page_point(gx, gy)
         self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
 
+    def move_to_page(self, x, y, held=False):
+        """The pointer to page position (x, y), anywhere on the page, the left button held or not."""
+        self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, buttons=1 if held else 0)
+
+    def release_on_page(self, x, y):
+        """The left button released at page position (x, y), anywhere on the page."""
+        self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
+
     def click(self, gx, gy, hold=0.1):
         """The left button held about 100 ms, as the native tests click."""
         self.move(gx, gy)
