@@ -22,6 +22,7 @@ CASES = [
     ("veldrak.wav.gz cut short", "veldrak.wav.gz", "cut short", "veldrak.wav is damaged: veldrak.wav.gz does not unpack.", False),
     ("the sound's worklet missing", "audio.js", "missing", "Error initializing sound system", True),
     ("the sound's script missing", "sound.js", "missing", "Error initializing sound system", True),
+    ("the sound's script cut short", "sound.js", "cut short", "Error initializing sound system", True),
     ("the sound's worklet never answered", "audio.js", "stalled", "Error initializing sound system", True),
 ]
 

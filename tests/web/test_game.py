@@ -2,7 +2,8 @@
 # the native build's pictures: the main menu, Start, the prologue, Continue,
 # the play field (its status bar and its statue), two bolts that shock
 # peasants and raise the score, each heard once from the page's audio graph
-# (full left, slowed as on Linux, played at a device's 48000 Hz; nothing
+# (full left, as loud as the library's mixer made it, slowed as on Linux,
+# played at a device's 48000 Hz; nothing
 # before the first), Escape, the score screen with the tally, Continue, the
 # main menu, Quit, the end screen, and a new game from it.
 import time
@@ -20,6 +21,19 @@ AIM_Y = 100
 ESCAPE_FRAMES = 1000 // 14
 # Keys the game does not read, which the page must leave to the browser.
 UNMAPPED = (("PageDown", "PageDown", 34), (";", "Semicolon", 186))
+
+MIX_PEAK = """
+const real = Module._web_audio_mix, words = 2 * window.veldrakSound.graph().chunkFrames;
+window.__mixPeak = 0;
+Module._web_audio_mix = function () {
+  const at = real();
+  if (at) {
+    const mix = new Uint16Array(Module.HEAPU8.buffer, at, words);
+    for (let i = 0; i < words; i += 2) window.__mixPeak = Math.max(window.__mixPeak, Math.abs(mix[i] - 32768));
+  }
+  return at;
+};
+"""
 
 with Web("game") as w:
     # Sound only from a press, on a device of another rate than the mixer's.
@@ -43,6 +57,9 @@ with Web("game") as w:
     w.click(10, 10)
     w.tap_audio()
     play_frames = int(w.refpic("playlen", WAV, w.rate, 700))
+    # The library's mix as it leaves the mixer, the native game's output: its
+    # loudest left sample, for the level heard to be judged against.
+    w.js(MIX_PEAK)
     full_speed_frames = int(w.refpic("playlen", WAV, w.rate, 1000))
 
     w.into_play()
@@ -116,6 +133,15 @@ with Web("game") as w:
                   % (len(w.gaps), max(e - s for s, e in w.gaps)))
         # Past the bolt's cooldown and the shock of anyone it caught late.
         w.wait_rests(90)
+
+    # The strike as loud as the mixer made it: the device's rate moves each
+    # output frame between two mixer frames, so a peak may come out a little
+    # lower, never higher, and never much lower across a whole strike.
+    found, _ = w.bursts()
+    heard, mixed = max(b[2] for b in found), w.js("return window.__mixPeak")
+    if not (mixed * 0.8 <= heard <= mixed + 1):
+        w.fail("the strikes peak at %d on the left where the mixer's output peaks at %d" % (heard, mixed))
+    w.log("the strikes peak at %d on the left, the mixer's output at %d" % (heard, mixed))
 
     # In play, the status bar and the statue are the native pictures'.
     # Peasants may strike the statue meanwhile: the numbers are read off the

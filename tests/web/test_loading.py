@@ -2,10 +2,14 @@
 # own markup, painted while the program is still on its way (the wasm and
 # veldrak.js.gz held back by the server), and the bar has moved with the files
 # that did arrive; let through, the game starts and the loading view goes.
-# A datafile the host sends gzip-encoded is unpacked once. A download that
+# The view's words, and words of what to do once nothing has come for 15 s
+# (the program held back, or page.js itself). A datafile the host sends
+# gzip-encoded is unpacked once. A download that
 # fails is named on the page with a word to reload, and nothing of the game
 # runs behind it.
 import time
+
+from selenium.common.exceptions import TimeoutException
 
 from webtest import Web
 
@@ -13,14 +17,20 @@ VIEW = """
 const l = document.getElementById('loading'), b = document.getElementById('bar');
 const paints = performance.getEntriesByType('paint').map((p) => p.name);
 return { shown: !l.hidden && l.getBoundingClientRect().height > 0,
-         name: l.querySelector('h1').textContent, bar: b ? Number(b.getAttribute('aria-valuenow')) : -1,
+         name: l.querySelector('h1').textContent, words: document.getElementById('loading-text').textContent,
+         label: b.getAttribute('aria-label'), bar: b ? Number(b.getAttribute('aria-valuenow')) : -1,
          painted: paints.includes('first-contentful-paint'), program: typeof window.Module === 'object' &&
          !!window.Module.calledRun, canvas: !document.getElementById('screen').hidden };"""
+
+LOADING = "Loading\u2026"
+STALL_S = 15
+STALLED = ("Nothing more has come from the site for %d seconds. Please check the connection, then reload the page."
+           % STALL_S)
 
 with Web("loading", controlled=True) as w:
     w.ref("mainmenu", "mainmenu")
     markup = open(w.folder + "/index.html").read()
-    if not markup.index('id="bar"') < markup.index("<script"):
+    if not markup.index('id="bar"') < markup.index("<script src"):
         w.fail("the progress bar is not in the page's markup ahead of its scripts")
     for held in ("veldrak.wasm.gz", "veldrak.js.gz"):
         w.server.hold(held)
@@ -31,7 +41,13 @@ with Web("loading", controlled=True) as w:
         w.fail("with the program held back the page shows %s" % view)
     if view["bar"] >= 50:
         w.fail("the bar stands at %d %% with the program's two files still to come" % view["bar"])
+    if (view["words"], view["label"]) != (LOADING, "Loading the game"):
+        w.fail("the loading view reads %r, its bar %r" % (view["words"], view["label"]))
     w.log("the program held back: the name and the bar painted, the bar at %d %%" % view["bar"])
+    # Held on: the view tells what to do once nothing has come for a while.
+    w.wait("the words for a download that no longer moves",
+           lambda: w.js(VIEW)["words"] == STALLED, limit=2 * STALL_S + 10)
+    w.log("nothing more for %d s: %r" % (STALL_S, STALLED))
     w.server.release("veldrak.js.gz")
     w.server.release("veldrak.wasm.gz")
     w.wait_shows("mainmenu")
@@ -39,6 +55,24 @@ with Web("loading", controlled=True) as w:
     if view["shown"] or view["bar"] != 100:
         w.fail("with the game on, the loading view is %s" % view)
     w.log("let through: the main menu, the bar at 100 %, the loading view gone")
+
+# page.js never sent: no script of the page runs, and the page's own markup
+# still tells the player. The load never ends, so the driver's wait for it is
+# cut short (the browser may stop the load then: page.js still never runs).
+with Web("loading-stalled", controlled=True) as w:
+    w.server.hold("page.js")
+    # Short of the 15 s, long enough for the markup before page.js on a busy machine.
+    w.driver.set_page_load_timeout(10)
+    try:
+        w.open()
+    except TimeoutException:
+        pass
+    if "page.js" not in w.server.asked:
+        w.fail("the page never asked for page.js")
+    w.wait("the words for page.js held back", lambda: w.js(VIEW)["words"] == STALLED, limit=2 * STALL_S + 10)
+    if w.js(VIEW)["bar"] != 0 or w.js("return !!window.veldrak"):
+        w.fail("with page.js held back the bar moved or page.js ran")
+    w.log("page.js held back: %r" % STALLED)
 
 # A host that sends veldrak.dat.gz as gzip-encoded: the browser unpacks it
 # on the way, and the page takes it as it comes.

@@ -4,9 +4,11 @@
 # the game still starts: the main menu as the native picture, and Start. The
 # licence texts stay out of the copy, and come from the host while it is there.
 import json
+import os
+import shutil
 import urllib.request
 
-from webtest import Web
+from webtest import DIST, Web
 
 with Web("offline") as w:
     w.ref("mainmenu", "mainmenu")
@@ -57,3 +59,58 @@ with Web("offline") as w:
     w.click(400, 128)
     w.wait_shows("prologue")
     w.log("reloaded with no server: the main menu, and Start opens the prologue")
+
+# One failed open of the worker's stores costs that one answer only: a worker
+# whose next open of its stores is made to fail (by a few lines put ahead of
+# sw.js, armed by the page: the worker as just started, its open to come
+# failing) fails that answer, and with the host gone the
+# answer after it still comes from the copy.
+FAULTY = r"""
+const realOpen = CacheStorage.prototype.open;
+let armed = false;
+CacheStorage.prototype.open = function (name) {
+  if (!armed) return realOpen.call(this, name);
+  armed = false;
+  return Promise.reject(new Error("the test's failed open"));
+};
+self.addEventListener("fetch", (event) => {
+  if (!event.request.url.endsWith("/arm-fault")) return;
+  // As in a worker just started, whose first answer opens the stores.
+  opened = null;
+  armed = true;
+  event.stopImmediatePropagation();
+  event.respondWith(new Response("armed"));
+});
+"""
+
+ANSWERS = """
+const done = arguments[arguments.length - 1];
+const get = (path) => fetch(path, { cache: "no-store" }).then((r) => r.ok ? "ok" : "status " + r.status, (e) => "failed");
+(async () => {
+  const armed = await fetch("arm-fault").then((r) => r.text(), () => "failed");
+  done([armed, await get("veldrak.png"), await get("veldrak.png"), await get("page.js")]);
+})();"""
+
+w = Web("offline-stores")
+folder = os.path.join(w.t, "host")
+shutil.copytree(DIST, folder)
+with open(os.path.join(folder, "sw.js")) as f:
+    worker = f.read()
+with open(os.path.join(folder, "sw.js"), "w") as f:
+    f.write(FAULTY + worker)
+w.server.folder = folder
+with w:
+    w.ref("mainmenu", "mainmenu")
+    w.open()
+    w.wait_shows("mainmenu")
+    w.wait_worker_holds()
+    w.reload()
+    w.wait_shows("mainmenu")
+    w.wait("the page under the worker", lambda: w.js("return !!navigator.serviceWorker.controller"))
+    w.server.stop()
+    answers = w.driver.execute_async_script(ANSWERS)
+    if answers[:2] != ["armed", "failed"]:
+        w.fail("the failed open was not made: the answers were %s" % answers)
+    if answers[2:] != ["ok", "ok"]:
+        w.fail("after one failed open of its stores the worker answers %s" % answers[2:])
+    w.log("one failed open of the stores fails one answer; the next ones come from the copy")

@@ -1,6 +1,7 @@
 # The page's own faults: a browser without WebAssembly or without
-# DecompressionStream, and a damaged wasm, each give a clear message on the
-# page instead of a blank or hung one; storage refused (a private window)
+# DecompressionStream, a damaged wasm, page.js missing or cut short, a script's error before the main menu, the program's script cut
+# inside its gzip, each give a clear message on the page instead of a blank or
+# hung one; storage refused (a private window)
 # costs only the offline copy: a notice says so, it can be dismissed, and the
 # game plays.
 import os
@@ -19,6 +20,14 @@ FAULTS = [
     ("a damaged wasm", None, ("veldrak.wasm.gz", "damaged inside"), "veldrak.wasm is damaged ("),
     ("a wasm that does not unpack", None, ("veldrak.wasm.gz", "cut short"),
      "veldrak.wasm is damaged: veldrak.wasm.gz does not unpack."),
+    # The page's watch in index.html tells these: page.js cannot.
+    ("page.js missing", None, ("page.js", "missing"), "Veldrak could not start: page.js did not load. Please reload"),
+    ("page.js cut short", None, ("page.js", "cut short"), "Veldrak could not start: page.js is damaged ("),
+    ("a script error before the main menu",
+     "HTMLCanvasElement.prototype.getContext = function () { throw new TypeError('no canvas here'); };", None,
+     "Veldrak could not start: "),
+    ("the program's script cut inside its gzip", None, ("veldrak.js.gz", "damaged inside"),
+     "Veldrak could not start: veldrak.js is damaged ("),
 ]
 
 # Storage refused, as browsers refuse it: the worker's door itself barred, or
@@ -51,6 +60,8 @@ for what, script, cut, words in FAULTS:
             time.sleep(0.3)
             if w.rests() or w.js("return !document.getElementById('loading').hidden"):
                 w.fail("%s: the game or the loading view goes on behind the message" % what)
+            if w.note() != shown:
+                w.fail("%s: the message %r gave way to %r" % (what, shown, w.note()))
             w.log("%s: %r" % (what, shown))
     except SystemExit:
         failures += 1
@@ -75,4 +86,26 @@ for what, script in REFUSED:
             w.log("%s: %r, dismissed, and the game plays" % (what, text))
     except SystemExit:
         failures += 1
+
+# The sound's worklet cut short: the game plays on in silence under a notice
+# that names it, not one that blames the browser.
+scratch = tempfile.mkdtemp(prefix="veldrak-web-page-faults.")
+try:
+    with Web("page-faults-worklet", folder=release_copy(os.path.join(scratch, "veldrak-web"), "audio.js", "cut short")) as w:
+        w.ref("mainmenu", "mainmenu")
+        w.ref("prologue", "prologue")
+        w.open()
+        w.wait_shows("mainmenu")
+        w.click(10, 10)
+        text = w.wait("the notice of the damaged worklet", lambda: w.js(
+            "return [...document.querySelectorAll('#notices [role=status] span')].map((n) => n.textContent)"
+            ".find((t) => t.includes('worklet'))"))
+        if not text.startswith("The sound's worklet (audio.js) is damaged"):
+            w.fail("the worklet cut short: the notice reads %r" % text)
+        w.click(400, 128)
+        w.wait_shows("prologue")
+        w.log("the worklet cut short: %r, and the game plays" % text)
+except SystemExit:
+    failures += 1
+shutil.rmtree(scratch, ignore_errors=True)
 raise SystemExit(1 if failures else 0)

@@ -10,7 +10,7 @@ import zipfile
 from webtest import DAT, DIST, WAV, Web
 
 NEEDED = ["index.html", "page.js", "sound.js", "audio.js", "veldrak.js.gz", "veldrak.wasm.gz", "veldrak.dat.gz", "veldrak.wav.gz",
-          "veldrak.png", "icon-128.png", "icon-256.png", "manifest.webmanifest", "sw.js", "LICENSE.txt",
+          "veldrak.png", "icon-128.png", "icon-256.png", "manifest.webmanifest", "sw.js", "release.json", "LICENSE.txt",
           "ALLEGRO-LICENSE.txt", "NOTICES.txt"]
 # What the notices must hold for the libraries emscripten linked in: each
 # licence found (by the archive it is in) and the notices that licence asks for.

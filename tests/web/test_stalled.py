@@ -2,37 +2,7 @@
 # replaced by one that accepts every connection and never answers. The page
 # still opens at once from the copy, the game starts and plays; the browser's
 # look for a new release is left hanging on its own.
-import socket
-import threading
-
-from webtest import Web
-
-
-class Stalling:
-    """Accepts connections on PORT of 127.0.0.1 and never answers."""
-
-    def __init__(self, port):
-        self.sock = socket.socket()
-        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.sock.bind(("127.0.0.1", port))
-        self.sock.listen(64)
-        self.held = []
-        threading.Thread(target=self.hold, daemon=True).start()
-
-    def hold(self):
-        while True:
-            try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            self.held.append(conn)
-
-    def close(self):
-        for c in self.held:
-            c.close()
-        self.sock.close()
-
-
+from webtest import Stalling, Web
 
 with Web("stalled") as w:
     w.ref("mainmenu", "mainmenu")

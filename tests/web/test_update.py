@@ -3,17 +3,20 @@
 # worker fetches in the background only the files that changed and the new
 # release is the page's from the next load on, while the page that was open
 # keeps its own files. A host caught halfway through an upload (the new list,
-# an old file) is not taken until the upload is whole.
+# an old file) is not taken until the upload is whole. After the host
+# restarts with a new release (stalling at first), the second load is it.
 import os
 import re
 import shutil
 import subprocess
 
-from webtest import DIST, LIMIT, Web
+from webtest import DIST, Stalling, Web
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # The two files each release changes, and how the page shows which one it has.
 CHANGED = ["index.html", "page.js"]
+# What the worker and the browser ask for at each load to find a new release.
+WORKER = ("/sw.js", "/release.json")
 
 CURRENT = """
 const done = arguments[arguments.length - 1];
@@ -80,7 +83,7 @@ with w:
     n = len(w.served())
     w.reload()
     w.wait_shows("mainmenu")
-    asked = [p for p in requested_since(n) if p != "/sw.js"]
+    asked = [p for p in requested_since(n) if p not in WORKER]
     if asked:
         w.fail("a load under the installed copy fetched %s" % asked)
     w.log("a load under the installed copy fetches nothing of the game")
@@ -94,9 +97,8 @@ with w:
     w.wait_shows("mainmenu")
     if shown() != ("A", "A"):
         w.fail("the load that found release B shows %s, not A's files" % (shown(),))
-    # Chromium may put its first look for a new sw.js off by a minute after a load.
-    w.wait("the worker to take release B", lambda: current() == b, limit=3 * LIMIT)
-    fetched = [p for p in requested_since(n) if p != "/sw.js"]
+    w.wait("the worker to take release B", lambda: current() == b)
+    fetched = [p for p in requested_since(n) if p not in WORKER]
     if fetched != ["/", "/index.html", "/page.js"]:
         w.fail("taking release B fetched %s, not just its changed files" % fetched)
     if shown() != ("A", "A"):
@@ -139,3 +141,32 @@ with w:
     if shown() != ("C", "C"):
         w.fail("the whole release C shows %s" % (shown(),))
     w.log("the whole upload of C is taken on the next load")
+
+    # The host restarting with release D: first it stalls (connections taken,
+    # never answered), and the load then, from the copy, leaves the worker's
+    # and the browser's looks for a new release hanging on it; then it serves
+    # D, those old connections still hanging. The next load finds D, and the
+    # one after is D (the browser itself asked for no new sw.js in the whole
+    # test).
+    w.server.stop()
+    stall = Stalling(w.server.port)
+    try:
+        w.reload()
+        w.wait_shows("mainmenu")
+        w.wait("a look for a new release left hanging", lambda: stall.held)
+        stall.close(held=False)
+        marked(folder, "D")
+        new_worker(folder)
+        d = stamp(folder)
+        w.server.start()
+        w.reload()
+        w.wait_shows("mainmenu")
+        w.wait("the worker to take D", lambda: current() == d)
+        w.reload()
+        w.wait_shows("mainmenu")
+        if shown() != ("D", "D"):
+            w.fail("the second load after the host restarted with release D shows %s (the worker's current release %s, D %s)"
+                   % (shown(), current(), stamp(folder)))
+    finally:
+        stall.close()
+    w.log("after the host restarted (stalling, then serving D), the second load is D")

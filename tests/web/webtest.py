@@ -25,6 +25,7 @@ import socket
 import struct
 import subprocess
 import sys
+import threading
 import tempfile
 import time
 import zlib
@@ -155,6 +156,34 @@ class Server:
         self.proc = None
 
 
+class Stalling:
+    """Accepts connections on PORT of 127.0.0.1 and never answers. close()
+    ends all; close(held=False) stops taking new ones and leaves those taken
+    hanging, as a host restarting leaves its old connections."""
+
+    def __init__(self, port):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind(("127.0.0.1", port))
+        self.sock.listen(64)
+        self.held = []
+        threading.Thread(target=self.hold, daemon=True).start()
+
+    def hold(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.held.append(conn)
+
+    def close(self, held=True):
+        if held:
+            for c in self.held:
+                c.close()
+        self.sock.close()
+
+
 class ControlledServer:
     """The folder served from this process, where a test can hold a file's
     answer back until release(), or spoil it: answer a status instead, break
@@ -216,7 +245,10 @@ class ControlledServer:
                         and path in ("", "index.html"):
                     self.send_preloaded()
                     return
-                super().do_GET()
+                try:
+                    super().do_GET()
+                except (BrokenPipeError, ConnectionResetError):
+                    pass  # a browser that stopped waiting for a held answer
 
             def send_preloaded(self):
                 with open(os.path.join(outer.folder, "index.html"), "rb") as f:
@@ -672,6 +704,14 @@ class Web:
 
     def release(self, gx, gy):
         self.mouse_at("up", *self.page_point(gx, gy))
+
+    def move_to_page(self, x, y, held=False):
+        """The pointer to page position (x, y), anywhere on the page, the left button held or not."""
+        self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, buttons=1 if held else 0)
+
+    def release_on_page(self, x, y):
+        """The left button released at page position (x, y), anywhere on the page."""
+        self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
 
     def click(self, gx, gy, hold=0.1):
         """The left button held about 100 ms, as the native tests click."""

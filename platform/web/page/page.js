@@ -292,8 +292,11 @@
     call("web_pointer_button", button, 0);
     event.preventDefault();
   }
-  canvas.addEventListener("pointerup", pointerUp);
-  canvas.addEventListener("pointercancel", pointerUp);
+  // The release anywhere on the page: the capture above does not always take
+  // (Chromium dropped it for a mouse press released beside the picture), and
+  // a button left down would take the next button the pointer passes over.
+  window.addEventListener("pointerup", pointerUp);
+  window.addEventListener("pointercancel", pointerUp);
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
 
   // The keys the game plays by, taken from the browser only while the game
@@ -411,6 +414,8 @@
     pointer: () => [pointer.x, pointer.y, pointer.steered],
     firstDrawn: () => firstDrawn || null,
     notice,
+    // The page's watch (index.html) stops the game on a fault it saw.
+    halt: fault,
   };
 
   // --- the downloads ----------------------------------------------------------
@@ -608,6 +613,8 @@
   }
 
   function start() {
+    // A fault the page's watch told before this script ran.
+    if (window.veldrakHalted) return;
     const lacking = missingFeature();
     if (lacking) {
       fault(lacking);
@@ -647,7 +654,14 @@
       if (faulted) return;
       const script = document.createElement("script");
       script.textContent = new TextDecoder().decode(bytes);
-      document.body.append(script);
+      // Its error while it runs (a script cut short inside its gzip) is
+      // told by the page's watch (index.html), which cannot name it alone.
+      window.veldrakRunning = PROGRAM_JS.name;
+      try {
+        document.body.append(script);
+      } finally {
+        window.veldrakRunning = null;
+      }
     }, whenFaulted);
   }
 
@@ -655,11 +669,28 @@
 
   start();
 
-  // Storage refused (a private window, blocked site data) costs the offline
-  // copy only: the game plays on, and the player is told.
-  function noOfflineCopy(e) {
+  // A copy refused (a private window, blocked site data, a host the worker
+  // cannot come from) costs the offline copy only: the game plays on, and the
+  // player is told why.
+  const NO_COPY = "This browser keeps no copy of the game here (storage refused), so it will not play offline.";
+  function noOfflineCopy(e, why) {
     console.error("veldrak: no offline copy:", e);
-    notice("This browser keeps no copy of the game here (storage refused), so it will not play offline.");
+    notice(why || NO_COPY);
+  }
+  // Why the worker did not register: the host's sw.js, else the browser's refusal.
+  async function refused(e) {
+    let why = null;
+    try {
+      const response = await fetch("sw.js", { cache: "no-store" });
+      const type = (response.headers.get("Content-Type") || "none").split(";")[0].trim();
+      if (!response.ok) why = `This site does not have the game's sw.js (${response.status}), so it will not play offline.`;
+      else if (!/^(text|application)\/(x-)?javascript$/i.test(type)) {
+        why = `This site sends sw.js as ${type}, not as a script, so the game will not play offline.`;
+      }
+    } catch (ignored) {
+      // No answer at all: the browser's refusal is the likelier story.
+    }
+    noOfflineCopy(e, why);
   }
   window.addEventListener("load", () => {
     let workers;
@@ -669,6 +700,23 @@
       noOfflineCopy(e);
       return;
     }
-    if (workers) workers.register("sw.js").catch(noOfflineCopy);
+    if (!workers) {
+      // Browsers keep offline copies only for https (and the machine itself).
+      if (!window.isSecureContext) {
+        noOfflineCopy("not a secure context",
+          "This site serves the game over plain http, so it will not play offline (that needs https).");
+      }
+      return;
+    }
+    workers.register("sw.js").then((registration) => {
+      const first = registration.installing;
+      if (!first || registration.active) return;
+      first.addEventListener("statechange", () => {
+        if (first.state === "redundant" && !registration.active) {
+          noOfflineCopy("the first copy failed", "This site's files did not all come as this release has " +
+            "them, so no offline copy was kept; the next load tries again.");
+        }
+      });
+    }, refused);
   });
 })();

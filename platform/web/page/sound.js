@@ -22,6 +22,8 @@
   const START_LIMIT_MS = 3000;    // a press that should have started it
   const GAPS_KEPT = 1000;
   const REFUSED = "The browser did not let the page play sound: the game goes on in silence.";
+  const DAMAGED = "The sound's worklet (audio.js) is damaged: the game goes on in silence. " +
+    "Please reload the page; if it stays so, the copy on this site is broken.";
 
   const Context = window.AudioContext || window.webkitAudioContext;
   // The worklet's script, kept as text until the first press: making its
@@ -51,12 +53,12 @@
     }).finally(() => clearTimeout(timer));
   }
 
-  function showRefused(e) {
+  function showRefused(e, words) {
     if (e) console.error("veldrak: the sound could not start:", e);
     if (refused) return;
     refused = true;
     // The page's own notices: dismissable, over the game, which plays on.
-    const notice = window.veldrak.notice(REFUSED);
+    const notice = window.veldrak.notice(words || REFUSED);
     notice.id = "sound-notice";
   }
 
@@ -118,7 +120,7 @@
       };
       node.connect(context.destination);
       mine.node = node;
-    }).catch(showRefused);
+    }, (e) => showRefused(e, DAMAGED)).catch(showRefused);
     setTimeout(() => {
       if (audio === mine && context.state !== "running") showRefused(new Error("the audio never ran"));
     }, START_LIMIT_MS);
