@@ -13,7 +13,7 @@ import shutil
 import tempfile
 import threading
 
-from webtest import DIST, Web, release_copy
+from webtest import DIST, Web, preloaded, release_copy
 
 # Every change of the bar as the page makes it: its value and its fill.
 BAR = r"""
@@ -43,11 +43,13 @@ class Host:
     Content-Encoding: gzip under its inner file's type; TYPE, if given, is the
     one content type of every file but index.html (and sw.js unless
     TYPE_SW); SLASHLESS answers the folder's address without its slash with
-    index.html, as hosts that do not redirect do."""
+    index.html, as hosts that do not redirect do. The page it sends for a
+    navigation carries PRELOAD's scripts, as ControlledServer's does."""
 
     def __init__(self, folder, log, prefix="", encoded=False, type=None, type_sw=True, slashless=False):
         outer = self
         self.asked = []
+        self.preload = []  # Web.before_scripts where the engine runs none itself
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def log_message(self, fmt, *args):
@@ -67,6 +69,8 @@ class Host:
                     return
                 with open(file, "rb") as f:
                     data = f.read()
+                if name == "index.html" and self.headers.get("Sec-Fetch-Mode") == "navigate":
+                    data = preloaded(data, outer.preload)
                 base, ext = os.path.splitext(name)
                 inner = os.path.splitext(base)[1] if ext == ".gz" else ext
                 kind = TYPES.get(inner, "application/octet-stream") if ext == ".gz" else TYPES.get(ext)

@@ -9,7 +9,8 @@
 # change of display scaling alone (a window moved to another screen: no
 # resize) scales the picture anew, there and back. The sleep's watch after a
 # touch ends with it.
-from webtest import Web
+from webtest import ENGINE, Web
+from webengine import TOUCH
 
 
 def stays(w, name, frames=30):
@@ -74,22 +75,25 @@ window.__posts = 0;
 const real = MessagePort.prototype.postMessage;
 MessagePort.prototype.postMessage = function (...args) { window.__posts++; return real.apply(this, args); };
 """
-with Web("pointer-touch") as w:
-    w.ref("mainmenu", "mainmenu")
-    w.audio_policy("refuse")
-    w.before_scripts(COUNT_POSTS)
-    w.open()
-    w.wait_shows("mainmenu")
-    w.tap(100, 40)
-    w.wait_rests(30)
-    during = w.js("return window.__posts")
-    if not during:
-        w.fail("the tap's watch of the clock posted nothing: the count is not what was tried")
-    w.wait_rests(60)
-    after = w.js("return window.__posts") - during
-    if after > 10:
-        w.fail("long after a tap the page still posts messages: %d in 60 frames" % after)
-    w.log("a tap: %d posts while it may hold the timers, %d in the 60 frames after" % (during, after))
+if not TOUCH[ENGINE]:
+    print("web[%s pointer-touch]: skipped: no touch input in %s here" % (ENGINE, ENGINE))
+else:
+    with Web("pointer-touch") as w:
+        w.ref("mainmenu", "mainmenu")
+        w.audio_policy("refuse")
+        w.before_scripts(COUNT_POSTS)
+        w.open()
+        w.wait_shows("mainmenu")
+        w.tap(100, 40)
+        w.wait_rests(30)
+        during = w.js("return window.__posts")
+        if not during:
+            w.fail("the tap's watch of the clock posted nothing: the count is not what was tried")
+        w.wait_rests(60)
+        after = w.js("return window.__posts") - during
+        if after > 10:
+            w.fail("long after a tap the page still posts messages: %d in 60 frames" % after)
+        w.log("a tap: %d posts while it may hold the timers, %d in the 60 frames after" % (during, after))
 
 # A window moved to a screen of another scaling fires no resize, only the
 # change of a resolution media query; browsers under test cannot move a

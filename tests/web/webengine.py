@@ -120,10 +120,12 @@ class Chromium(Engine):
     def console(self):
         return self.driver.get_log("browser")
 
-    def mouse(self, kind, x, y):
+    # HELD: a move with the left button down. WebDriver's engines below know
+    # it from the press, as their input state keeps it.
+    def mouse(self, kind, x, y, held=False):
         types = {"move": "mouseMoved", "down": "mousePressed", "up": "mouseReleased"}
         if kind == "move":
-            self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y)
+            self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, buttons=1 if held else 0)
         else:
             self.cdp("Input.dispatchMouseEvent", type=types[kind], x=x, y=y, button="left",
                      buttons=1 if kind == "down" else 0, clickCount=1)
@@ -178,7 +180,7 @@ class WebKit(Engine):
     def show(self):
         self.driver.set_window_rect(**self.rect)
 
-    def mouse(self, kind, x, y):
+    def mouse(self, kind, x, y, held=False):
         self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                       "actions": pointer_actions(kind, x, y, True)})
 
@@ -318,8 +320,14 @@ class BidiDriver:
         self.page_load_timeout = seconds
 
     def get(self, url):
-        self.send("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"},
-                  self.page_load_timeout)
+        try:
+            self.send("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"},
+                      self.page_load_timeout)
+        except TimeoutException:
+            # Given up, as a Selenium driver gives up a load: the scripts
+            # after it run in the page as far as it came, not after its end.
+            self.navigating.discard(self.context)
+            raise
 
     def refresh(self):
         self.send("browsingContext.reload", {"context": self.context, "wait": "complete"}, self.page_load_timeout)
@@ -425,7 +433,7 @@ class Firefox(Engine):
     def actions(self, source):
         self.driver.send("input.performActions", {"context": self.driver.context, "actions": [source]})
 
-    def mouse(self, kind, x, y):
+    def mouse(self, kind, x, y, held=False):
         self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
                       "actions": pointer_actions(kind, x, y, False)})
 

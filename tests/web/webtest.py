@@ -181,7 +181,23 @@ class Stalling:
         if held:
             for c in self.held:
                 c.close()
+        # A close alone leaves the socket listening while hold() waits in
+        # accept(), and the host's restart on the port then finds it taken.
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.sock.close()
+
+
+def preloaded(document, scripts):
+    """DOCUMENT (index.html's bytes) with SCRIPTS written in ahead of its own:
+    the before_scripts of an engine that runs none itself (WebKitGTK), written
+    by whichever server of the test's sends the page."""
+    if not scripts:
+        return document
+    at = document.index(b"<head>") + len(b"<head>")
+    return document[:at] + b"".join(b"<script>%s</script>" % s.encode() for s in scripts) + document[at:]
 
 
 class ControlledServer:
@@ -252,20 +268,25 @@ class ControlledServer:
 
             def send_preloaded(self):
                 with open(os.path.join(outer.folder, "index.html"), "rb") as f:
-                    data = f.read()
-                scripts = b"".join(b"<script>%s</script>" % s.encode() for s in outer.preload)
-                at = data.index(b"<head>") + len(b"<head>")
-                data = data[:at] + scripts + data[at:]
+                    data = preloaded(f.read(), outer.preload)
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html")
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
                 self.wfile.write(data)
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.handler = Handler
+        self.httpd = None
+        self.port = 0
+        self.bind()
+
+    def bind(self):
+        """A server on the port taken first: a stopped one starts again on it, as a host restarts."""
+        import http.server
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), self.handler)
         self.httpd.daemon_threads = True
         self.port = self.httpd.server_address[1]
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
 
     def hold(self, path):
         import threading
@@ -279,13 +300,19 @@ class ControlledServer:
         self.spoiled[path] = how
 
     def start(self):
-        self.thread.start()
+        import threading
+
+        if self.httpd is None:
+            self.bind()
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
 
     def stop(self):
         for gate in list(self.held.values()):
             gate.set()
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        if self.httpd is not None:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+        self.httpd = None
 
 
 # Collects the page's sound from its audio graph: a worklet of the test's own
@@ -707,11 +734,11 @@ class Web:
 
     def move_to_page(self, x, y, held=False):
         """The pointer to page position (x, y), anywhere on the page, the left button held or not."""
-        self.cdp("Input.dispatchMouseEvent", type="mouseMoved", x=x, y=y, buttons=1 if held else 0)
+        self.browser.mouse("move", x, y, held)
 
     def release_on_page(self, x, y):
         """The left button released at page position (x, y), anywhere on the page."""
-        self.cdp("Input.dispatchMouseEvent", type="mouseReleased", x=x, y=y, button="left", buttons=0, clickCount=1)
+        self.browser.mouse("up", x, y)
 
     def click(self, gx, gy, hold=0.1):
         """The left button held about 100 ms, as the native tests click."""
