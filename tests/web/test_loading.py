@@ -11,7 +11,8 @@ import time
 
 from selenium.common.exceptions import TimeoutException
 
-from webtest import Web
+from webengine import UNENDED
+from webtest import ENGINE, Web
 
 VIEW = """
 const l = document.getElementById('loading'), b = document.getElementById('bar');
@@ -59,20 +60,24 @@ with Web("loading", controlled=True) as w:
 # page.js never sent: no script of the page runs, and the page's own markup
 # still tells the player. The load never ends, so the driver's wait for it is
 # cut short (the browser may stop the load then: page.js still never runs).
-with Web("loading-stalled", controlled=True) as w:
-    w.server.hold("page.js")
-    # Short of the 15 s, long enough for the markup before page.js on a busy machine.
-    w.driver.set_page_load_timeout(10)
-    try:
-        w.open()
-    except TimeoutException:
-        pass
-    if "page.js" not in w.server.asked:
-        w.fail("the page never asked for page.js")
-    w.wait("the words for page.js held back", lambda: w.js(VIEW)["words"] == STALLED, limit=2 * STALL_S + 10)
-    if w.js(VIEW)["bar"] != 0 or w.js("return !!window.veldrak"):
-        w.fail("with page.js held back the bar moved or page.js ran")
-    w.log("page.js held back: %r" % STALLED)
+# An engine whose driver runs no script in a page still loading cannot look.
+if not UNENDED[ENGINE]:
+    print("web[%s loading-stalled]: skipped: %s's driver runs no script in a page still loading" % (ENGINE, ENGINE))
+else:
+    with Web("loading-stalled", controlled=True) as w:
+        w.server.hold("page.js")
+        # Short of the 15 s, long enough for the markup before page.js on a busy machine.
+        w.driver.set_page_load_timeout(10)
+        try:
+            w.open()
+        except TimeoutException:
+            pass
+        if "page.js" not in w.server.asked:
+            w.fail("the page never asked for page.js")
+        w.wait("the words for page.js held back", lambda: w.js(VIEW)["words"] == STALLED, limit=2 * STALL_S + 10)
+        if w.js(VIEW)["bar"] != 0 or w.js("return !!window.veldrak"):
+            w.fail("with page.js held back the bar moved or page.js ran")
+        w.log("page.js held back: %r" % STALLED)
 
 # A host that sends veldrak.dat.gz as gzip-encoded: the browser unpacks it
 # on the way, and the page takes it as it comes.

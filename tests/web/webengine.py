@@ -14,6 +14,7 @@
 import base64
 import glob
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -26,6 +27,9 @@ ENGINES = ("chromium", "firefox", "webkit")
 PRELOADS = {"chromium": True, "firefox": True, "webkit": False}
 # Whether the engine has touch input here (WebKitGTK's driver has none).
 TOUCH = {"chromium": True, "firefox": True, "webkit": False}
+# Whether a script of the test's runs in a page whose load the driver gave up
+# on: WebKitGTK's driver waits for the load's end before every script.
+UNENDED = {"chromium": True, "firefox": True, "webkit": False}
 
 # WebDriver's key values for the keys the tests press that are no character.
 KEYS = {
@@ -37,11 +41,12 @@ KEYS = {
 MODIFIER_KEYS = ((1, "\ue00a"), (2, "\ue009"), (8, "\ue008"))
 
 
-def pointer_actions(kind, x, y, integral):
+def pointer_actions(kind, x, y):
     """A move to (x, y), and the press or release there: WebDriver presses
-    where the pointer is, DevTools where it is told."""
-    if integral:
-        x, y = int(x), int(y)
+    where the pointer is, DevTools where it is told. The point is floored to
+    a whole CSS pixel, as a mouse at scale 1 gives: WebKitGTK's driver takes
+    no other, and Firefox rounds a half pixel up, into the next game pixel."""
+    x, y = math.floor(x), math.floor(y)
     found = [{"type": "pointerMove", "x": x, "y": y, "duration": 0, "origin": "viewport"}]
     if kind != "move":
         found.append({"type": "pointerDown" if kind == "down" else "pointerUp", "button": 0})
@@ -182,7 +187,7 @@ class WebKit(Engine):
 
     def mouse(self, kind, x, y, held=False):
         self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-                      "actions": pointer_actions(kind, x, y, True)})
+                      "actions": pointer_actions(kind, x, y)})
 
     def key(self, kind, key, code, number, modifiers, repeat=False):
         self.actions({"type": "key", "id": "keyboard", "actions": self.key_actions(kind, key, modifiers)})
@@ -435,11 +440,11 @@ class Firefox(Engine):
 
     def mouse(self, kind, x, y, held=False):
         self.actions({"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
-                      "actions": pointer_actions(kind, x, y, False)})
+                      "actions": pointer_actions(kind, x, y)})
 
     def finger(self, kind, x, y):
         self.actions({"type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"},
-                      "actions": pointer_actions(kind, x, y, False)})
+                      "actions": pointer_actions(kind, x, y)})
 
     def key(self, kind, key, code, number, modifiers, repeat=False):
         self.actions({"type": "key", "id": "keyboard", "actions": self.key_actions(kind, key, modifiers)})
