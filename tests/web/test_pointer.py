@@ -64,6 +64,9 @@ with Web("pointer-lost") as w:
     w.move(400, 128)
     stays(w, "mainmenu")
     w.log("a press held while the page loses the focus is up on return")
+    # Let go at last: WebDriver's engines keep the button down till then,
+    # and press no new one over it.
+    w.release(400, 128)
     w.click(400, 128)
     w.wait_shows("prologue")
 
