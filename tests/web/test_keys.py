@@ -80,15 +80,20 @@ with Web("keys") as w:
     w.wait_rests(30)
     if w.game_pointer() != before:
         w.fail("the arrows moved the pointer without the focus on the game: %s to %s" % (before, w.game_pointer()))
-    w.wait("the game still in play after keys on the page", w.field_shown)
+    w.wait("the game still in play after keys on the page", w.in_play)
     w.log("with the focus on the page the game's keys are the browser's and the game's pointer stays")
 
+    # A fresh game, so that its statue stands through what follows on a busy
+    # machine too: it falls about 1250 frames into a game nobody defends.
+    w.reload()
+    w.into_play()
+    w.js(RECORD)
     w.js("document.getElementById('screen').focus()")
     send(w, "Tab", "Tab", 9)
     w.wait("Tab to move the focus to the full-screen button", lambda: focused(w) == "fullscreen")
     w.key("Escape", 27)
     w.wait_rests(30)
-    w.wait("the game still in play after Escape on the button", w.field_shown)
+    w.wait("the game still in play after Escape on the button", w.in_play)
     w.log("Tab moves the focus to the full-screen button; Escape there leaves the game alone")
 
     # The button's own click makes the page full screen and no press of the game.
@@ -102,7 +107,7 @@ with Web("keys") as w:
     if focused_window:
         w.wait("the page full screen", lambda: w.js("return document.fullscreenElement === document.documentElement"))
     w.wait_rests(60)
-    w.wait("the game still in play after the button's click", w.field_shown)
+    w.wait("the game still in play after the button's click", w.in_play)
     # WebKitGTK grants it to its window even unfocused; Escape, the browser's
     # own key there, would only leave it.
     if w.js("return !!document.fullscreenElement"):

@@ -882,6 +882,11 @@ class Web:
         self.last_diff = (above, below)
         return above[0] == 0 and below[0] == 0
 
+    def in_play(self):
+        """The game's words for a screen reader say it is in play, however the statue fares."""
+        text = self.js("const a = document.getElementById('announce'); return a ? a.textContent : ''")
+        return (text or "").startswith("Playing.")
+
     def into_play(self, start=None, go_on=None):
         """From a fresh page: the main menu, Start, the prologue, Continue, the field."""
         self.ref("mainmenu", "mainmenu")
