@@ -7,8 +7,9 @@
 // integer. Every operation is integer arithmetic, so the pictures and the
 // sound come out the same from any compiler, at any optimisation, with or
 // without fused multiply-add, on any architecture and maths library. A double
-// enters only as a literal, converted while compiling (consteval), never at
-// run time.
+// enters only as a literal; its conversion multiplies by a power of two and
+// rounds once, which is exact in any IEEE double, so it is the same whether
+// the compiler or the program makes it.
 class Real {
  public:
   static constexpr int FractionBits = 32;
@@ -16,8 +17,8 @@ class Real {
 
   constexpr Real() : raw_(0) {}
   constexpr Real(int i) : raw_((int64_t)i * One) {}
-  // Compile-time only: d * 2^32 is exact, and rounds to the nearest raw value.
-  consteval Real(double literal)
+  // For literals: d * 2^32 is exact, and rounds to the nearest raw value.
+  constexpr Real(double literal)
       : raw_((int64_t)(literal * 4294967296.0 + (literal < 0 ? -0.5 : 0.5))) {}
 
   static constexpr Real FromRaw(int64_t raw) {
